@@ -1,0 +1,86 @@
+// The framework model: arguments, attacks, the framework as read, and the
+// flat attack index that heuristics and solvers work on.
+// Invariant: identifiers are dense from 0 and equal positions in AAF::args;
+// every per-argument array of the program is indexed by them.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+using arg_t = int;
+
+struct Argument {
+  arg_t id = 0;
+  std::string label;  // the name exactly as read
+};
+
+bool operator==(const Argument& a, const Argument& b);  // by id only
+bool operator!=(const Argument& a, const Argument& b);
+
+struct Attack {
+  Argument active;   // attacker
+  Argument passive;  // attacked
+};
+
+bool operator==(const Attack& a, const Attack& b);  // by both ids
+bool operator!=(const Attack& a, const Attack& b);
+
+struct AAF {
+  std::vector<Argument> args;  // declaration order; args[i].id == i
+  std::vector<Attack> atts;    // input order, repeats and self-attacks kept
+
+  // Id of the first argument named `label`, -1 if none (linear scan).
+  int getId(const std::string& label) const;
+  // "[" labels of `ids` joined by "," "]", no line end.
+  void print(std::vector<int> ids, std::ostream& out) const;
+  void todot(std::ostream& out) const;
+};
+
+std::ostream& operator<<(std::ostream& out, const Argument& a);
+std::ostream& operator<<(std::ostream& out, const Attack& a);
+std::ostream& operator<<(std::ostream& out, const AAF& aaf);
+
+// Read-only view into one list of the attack index: the file's order, repeats
+// included.
+class ArgList {
+ public:
+  ArgList(const arg_t* b, const arg_t* e) : b_(b), e_(e) {}
+  const arg_t* begin() const { return b_; }
+  const arg_t* end() const { return e_; }
+  int size() const { return static_cast<int>(e_ - b_); }
+  bool empty() const { return b_ == e_; }
+  arg_t operator[](int i) const { return b_[i]; }
+
+ private:
+  const arg_t* b_;
+  const arg_t* e_;
+};
+
+// Attack index built once from an AAF. Each direction is one offsets array of
+// arg_cnt + 1 entries and one block of identifiers, so a framework with a
+// million attacks costs a handful of allocations.
+class AttackRelation {
+ public:
+  explicit AttackRelation(const AAF& aaf);
+
+  const int arg_cnt;  // number of arguments when built
+
+  ArgList attacker_set(int a) const {
+    return ArgList(atters.data() + atter_off[a], atters.data() + atter_off[a + 1]);
+  }
+  ArgList attacked_set(int a) const {
+    return ArgList(atteds.data() + atted_off[a], atteds.data() + atted_off[a + 1]);
+  }
+  const std::vector<arg_t>& self_attacker_set() const { return self_atters; }
+  int indegree(int a) const { return atter_off[a + 1] - atter_off[a]; }
+  int outdegree(int a) const { return atted_off[a + 1] - atted_off[a]; }
+
+ private:
+  std::vector<int> atter_off;   // atters of a: atters[atter_off[a] .. atter_off[a+1])
+  std::vector<arg_t> atters;
+  std::vector<int> atted_off;   // arguments a attacks, likewise
+  std::vector<arg_t> atteds;
+  std::vector<arg_t> self_atters;  // one entry per self-attack in the input
+};

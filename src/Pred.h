@@ -1,0 +1,14 @@
+// Prediction data read from a prediction file: three parallel arrays, entry i
+// meant for the framework argument with identifier i (alignment by position).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "AAF.h"
+
+struct Pred {
+  std::vector<Argument> args;              // id = index of the accepted line
+  std::vector<std::string> predictLabel;   // label field, verbatim
+  std::vector<float> predProp;             // probability field
+};

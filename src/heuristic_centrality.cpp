@@ -1,0 +1,1 @@
+#include "heuristic_centrality.h"

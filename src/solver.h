@@ -1,0 +1,61 @@
+// The solver interface the driver calls for one task, and the four solvers.
+#pragma once
+
+#include <vector>
+
+#include "AAF.h"
+#include "Pred.h"
+#include "collector.h"
+#include "heuristic.h"
+
+class Solver {
+ public:
+  virtual ~Solver() = default;
+  // Extensions in search order; max_cnt 0 means all.
+  virtual std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred,
+                                             int max_cnt) = 0;
+  virtual bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
+                       Pred& prediction) = 0;
+};
+
+class GroundedSolver : public Solver {
+ public:
+  GroundedSolver() = default;
+  extension_t find_ext(const AttackRelation& ar);
+  std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
+  bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
+               Pred& prediction) override;
+};
+
+class CompleteSolver : public Solver {
+ public:
+  explicit CompleteSolver(Heuristic& heuristic) : heuristic(heuristic) {}
+  std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
+  bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
+               Pred& prediction) override;
+
+ private:
+  Heuristic& heuristic;
+};
+
+class PreferredSolver : public Solver {
+ public:
+  explicit PreferredSolver(Heuristic& heuristic) : heuristic(heuristic) {}
+  std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
+  bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
+               Pred& prediction) override;
+
+ private:
+  Heuristic& heuristic;
+};
+
+class StableSolver : public Solver {
+ public:
+  explicit StableSolver(Heuristic& heuristic) : heuristic(heuristic) {}
+  std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
+  bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
+               Pred& prediction) override;
+
+ private:
+  Heuristic& heuristic;
+};
