@@ -1,0 +1,92 @@
+// The grounded solver against a direct least-fixpoint computation on random
+// frameworks, and the cases where sweeps and worklists could differ.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "solver.h"
+
+namespace {
+
+AAF random_aaf(std::mt19937& rng, int n, int m) {
+  AAF aaf;
+  for (int i = 0; i < n; ++i) aaf.args.push_back({i, "a" + std::to_string(i)});
+  for (int k = 0; k < m && n > 0; ++k) {
+    const int x = rng() % n, y = rng() % n;
+    aaf.atts.push_back({aaf.args[x], aaf.args[y]});
+  }
+  return aaf;
+}
+
+// Iterates the characteristic function from the empty set.
+std::vector<int> brute_grounded(const AAF& aaf) {
+  const int n = static_cast<int>(aaf.args.size());
+  std::vector<bool> in(n, false);
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::vector<bool> attacked(n, false);  // attacked by the current set
+    for (const Attack& t : aaf.atts)
+      if (in[t.active.id]) attacked[t.passive.id] = true;
+    for (int a = 0; a < n; ++a) {
+      if (in[a]) continue;
+      bool defended = true;
+      for (const Attack& t : aaf.atts)
+        if (t.passive.id == a && !attacked[t.active.id]) defended = false;
+      if (defended) in[a] = changed = true;
+    }
+  }
+  std::vector<int> ext;
+  for (int a = 0; a < n; ++a)
+    if (in[a]) ext.push_back(a);
+  return ext;
+}
+
+}  // namespace
+
+TEST(GroundedSolver, MatchesFixpointOnRandomFrameworks) {
+  std::mt19937 rng(2024);
+  GroundedSolver g;
+  Pred pred;
+  for (int round = 0; round < 2000; ++round) {
+    const int n = rng() % 12;
+    const AAF aaf = random_aaf(rng, n, rng() % (2 * n + 1));
+    const AttackRelation ar(aaf);
+    const auto expected = brute_grounded(aaf);
+    ASSERT_EQ(g.find_ext(ar), expected) << "round " << round;
+    const auto all = g.enum_exts(ar, pred, 1);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], expected);
+    AAF copy = aaf;
+    for (int a = 0; a < n; ++a) {
+      const bool in = std::find(expected.begin(), expected.end(), a) != expected.end();
+      EXPECT_EQ(g.justify(copy, ar, a, false, pred), in) << "round " << round << " arg " << a;
+      EXPECT_EQ(g.justify(copy, ar, a, true, pred), in);
+    }
+  }
+}
+
+TEST(GroundedSolver, LongChainTowardsLowerIds) {
+  // n-1 attacks n-2 attacks ... 0: the even distance from the top is IN.
+  const int n = 200000;
+  AAF aaf;
+  for (int i = 0; i < n; ++i) aaf.args.push_back({i, std::to_string(i)});
+  for (int i = n - 1; i > 0; --i) aaf.atts.push_back({aaf.args[i], aaf.args[i - 1]});
+  const AttackRelation ar(aaf);
+  const auto ext = GroundedSolver().find_ext(ar);
+  ASSERT_EQ(ext.size(), static_cast<size_t>(n / 2));
+  for (size_t k = 0; k < ext.size(); ++k) EXPECT_EQ(ext[k], static_cast<int>(2 * k + 1));
+  Pred pred;
+  EXPECT_TRUE(GroundedSolver().justify(aaf, ar, 1, true, pred));
+  EXPECT_FALSE(GroundedSolver().justify(aaf, ar, 0, false, pred));
+}
+
+TEST(GroundedSolver, SelfAttackerNeverAccepted) {
+  AAF aaf;
+  for (int i = 0; i < 3; ++i) aaf.args.push_back({i, std::to_string(i)});
+  // 0 defeats 1's only other attacker... 1 attacks itself; 2 unattacked attacks 0? no:
+  // 2 -> 0 (0 OUT), 0 -> 1, 1 -> 1.
+  aaf.atts = {{aaf.args[2], aaf.args[0]}, {aaf.args[0], aaf.args[1]}, {aaf.args[1], aaf.args[1]}};
+  const AttackRelation ar(aaf);
+  EXPECT_EQ(GroundedSolver().find_ext(ar), (std::vector<int>{2}));
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "parser.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+struct FrameworkCase {
+  const char* what;
+  std::string input;
+  std::vector<std::string> names;
+  Pairs attacks;
+  const char* undeclared;  // nullptr: reads through
+};
+
+Pairs attack_ids(const AAF& aaf) {
+  Pairs p;
+  for (const Attack& t : aaf.atts) p.emplace_back(t.active.id, t.passive.id);
+  return p;
+}
+
+std::vector<std::string> names_of(const AAF& aaf) {
+  std::vector<std::string> n;
+  for (size_t i = 0; i < aaf.args.size(); ++i) {
+    EXPECT_EQ(aaf.args[i].id, static_cast<int>(i));
+    n.push_back(aaf.args[i].label);
+  }
+  return n;
+}
+
+template <typename Reader>
+void check_cases(const std::vector<FrameworkCase>& cases, Reader read) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AAF aaf;
+    std::istringstream in(c.input);
+    const auto bad = read(aaf, in);
+    EXPECT_EQ(names_of(aaf), c.names);
+    EXPECT_EQ(attack_ids(aaf), c.attacks);
+    if (c.undeclared) {
+      ASSERT_TRUE(bad.has_value());
+      EXPECT_EQ(*bad, c.undeclared);
+    } else {
+      EXPECT_FALSE(bad.has_value()) << *bad;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ParseApx, AcceptedLanguage) {
+  const std::vector<FrameworkCase> cases = {
+      {"plain", "arg(a).\narg(b).\natt(a,b).\n", {"a", "b"}, {{0, 1}}, nullptr},
+      {"no final dot, trailing comment", "arg(a)\narg(b). % note\natt(a,b)", {"a", "b"}, {{0, 1}}, nullptr},
+      {"leading blank and blank before ( are skipped", " arg(a).\narg (b).\narg(c).", {"c"}, {}, nullptr},
+      {"only the first statement of a line", "arg(a).arg(b).\n", {"a"}, {}, nullptr},
+      {"self-attack and repeated attack kept", "arg(a).\narg(b).\natt(a,a).\natt(a,b).\natt(a,b).",
+       {"a", "b"}, {{0, 0}, {0, 1}, {0, 1}}, nullptr},
+      {"empty name", "arg().\natt(,).\n", {""}, {{0, 0}}, nullptr},
+      {"name declared twice: attacks use the later one", "arg(a).\narg(a).\narg(b).\natt(a,b).\n",
+       {"a", "a", "b"}, {{1, 2}}, nullptr},
+      {"CRLF line ends", "arg(a).\r\narg(b).\r\natt(a,b).\r\n", {"a", "b"}, {{0, 1}}, nullptr},
+      {"name without ) runs to the line end", "arg(a b\n", {"a b"}, {}, nullptr},
+      {"blank after the comma is trimmed on lookup", "arg(a).\narg(b).\natt(a, b).\n", {"a", "b"},
+       {{0, 1}}, nullptr},
+      {"blanks kept in names", "arg(x y).\narg(z).\natt(x y,z).\n", {"x y", "z"}, {{0, 1}}, nullptr},
+      {"unknown statements and comments skipped", "% c\n\nfoo(a).\nARG(a).\narg(a).\n", {"a"}, {},
+       nullptr},
+      {"attack before its declaration", "arg(a).\natt(a,b).\narg(b).\n", {"a"}, {}, "b"},
+      {"both unknown: the first is named", "att(x , y).\n", {}, {}, "x "},
+      {"empty input", "", {}, {}, nullptr},
+  };
+  check_cases(cases, [](AAF& a, std::istream& in) { return parseAPX(a, in); });
+}
+
+TEST(ParseTgf, AcceptedLanguage) {
+  const std::vector<FrameworkCase> cases = {
+      {"any whitespace", "a b\tc\n#\na b\r\nb\nc\n", {"a", "b", "c"}, {{0, 1}, {1, 2}}, nullptr},
+      {"token holding # ends the section", "a b #comment a b", {"a", "b"}, {{0, 1}}, nullptr},
+      {"no # at all", "a b c\n", {"a", "b", "c"}, {}, nullptr},
+      {"lone leftover token ignored", "a b # a b c", {"a", "b"}, {{0, 1}}, nullptr},
+      {"declared twice", "a a b # a b", {"a", "a", "b"}, {{1, 2}}, nullptr},
+      {"unlisted token", "a b # a z", {"a", "b"}, {}, "z"},
+      {"empty input", "", {}, {}, nullptr},
+      {"no final line end", "a\nb\n#\nb a", {"a", "b"}, {{1, 0}}, nullptr},
+  };
+  check_cases(cases, [](AAF& a, std::istream& in) { return parseTGF(a, in); });
+}
+
+TEST(ParsePred, AcceptedLines) {
+  std::istringstream in(
+      "name,label,prob;\n"          // header: no number, skipped
+      "a,YES,0.9;\n"
+      "\n"
+      "b,, 0.25xyz;rest\r\n"        // empty label, space and trailing text
+      "c,NO,0.5\n"                  // no semicolon: skipped
+      "d e,yes,1e-2;\n"
+      "f,NO,\n"                     // ends after the second comma
+      "g,NO,abc;\n"                 // no number: skipped
+      "h,N,0.7,x;\n"                // text after the number is ignored
+      "a,YES,1e60;\n"               // out of float range: infinity
+      "z,NO,0.1;");                 // no final line end
+  Pred p;
+  parsePred(p, in);
+  const std::vector<std::string> names{"a", "b", "d e", "h", "a", "z"};
+  const std::vector<std::string> labels{"YES", "", "yes", "N", "YES", "NO"};
+  ASSERT_EQ(p.args.size(), names.size());
+  ASSERT_EQ(p.predictLabel.size(), names.size());
+  ASSERT_EQ(p.predProp.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(p.args[i].id, static_cast<int>(i));
+    EXPECT_EQ(p.args[i].label, names[i]);
+    EXPECT_EQ(p.predictLabel[i], labels[i]);
+  }
+  EXPECT_FLOAT_EQ(p.predProp[0], 0.9f);
+  EXPECT_FLOAT_EQ(p.predProp[1], 0.25f);
+  EXPECT_FLOAT_EQ(p.predProp[2], 0.01f);
+  EXPECT_FLOAT_EQ(p.predProp[3], 0.7f);
+  EXPECT_TRUE(std::isinf(p.predProp[4]));
+  EXPECT_FLOAT_EQ(p.predProp[5], 0.1f);
+}
+
+// Whatever the bytes, the readers end, stay in bounds and keep the
+// identifiers dense.
+TEST(Readers, SurviveHostileBytes) {
+  std::mt19937 rng(7);
+  std::vector<std::string> inputs = {
+      std::string(1 << 20, 'x'),                                  // one very long line
+      "arg(" + std::string(100000, 'a') + ").\n",
+      std::string("arg(a\0b).\narg(c).\natt(a\0b,c).\n", 27),     // NUL bytes
+      std::string("a\0 b # a\0 b", 11),
+      "arg(a).\r\natt(a,a).\r",
+      "((((,,,,))))\n)(\n,(\natt(\narg(\natt)\n",
+  };
+  for (int k = 0; k < 50; ++k) {
+    std::string s(rng() % 4000, '\0');
+    for (char& ch : s) ch = static_cast<char>(rng() % 256);
+    inputs.push_back(s);
+  }
+  for (const auto& s : inputs) {
+    for (int reader = 0; reader < 3; ++reader) {
+      std::istringstream in(s);
+      AAF aaf;
+      Pred pred;
+      if (reader == 0) parseAPX(aaf, in);
+      if (reader == 1) parseTGF(aaf, in);
+      if (reader == 2) parsePred(pred, in);
+      for (size_t i = 0; i < aaf.args.size(); ++i) ASSERT_EQ(aaf.args[i].id, static_cast<int>(i));
+      for (const Attack& t : aaf.atts) {
+        ASSERT_LT(static_cast<size_t>(t.active.id), aaf.args.size());
+        ASSERT_LT(static_cast<size_t>(t.passive.id), aaf.args.size());
+      }
+      ASSERT_EQ(pred.args.size(), pred.predProp.size());
+    }
+  }
+  // The NUL-bearing name is read whole.
+  std::istringstream in(inputs[2]);
+  AAF aaf;
+  EXPECT_FALSE(parseAPX(aaf, in).has_value());
+  ASSERT_EQ(aaf.args.size(), 2u);
+  EXPECT_EQ(aaf.args[0].label, std::string("a\0b", 3));
+  EXPECT_EQ(aaf.atts.size(), 1u);
+}

@@ -1,0 +1,94 @@
+// Runs the built tarvind binary and captures its two streams, and writes
+// temporary input files; shared by the end-to-end tests.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+struct Result {
+  std::string out, err;
+  int status = -1;  // exit status, or -1 when the process did not exit normally
+};
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A private scratch directory per test process.
+inline const std::string& scratch_dir() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/tarvind-test-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return std::string(d ? d : "/tmp");
+  }();
+  return dir;
+}
+
+// Writes `content` to a file named `name` in the scratch directory.
+inline std::string write_file(const std::string& name, const std::string& content) {
+  const std::string path = scratch_dir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+inline Result run(const std::vector<std::string>& args) {
+  static int counter = 0;
+  const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
+  const std::string out_path = base + ".out", err_path = base + ".err";
+  std::vector<std::string> argv_s{TARVIND_BIN};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_s) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  Result r;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  r.out = slurp(out_path);
+  r.err = slurp(err_path);
+  return r;
+}
+
+// Both streams into one file, to check how they interleave.
+inline std::string run_merged(const std::vector<std::string>& args) {
+  std::string cmd = std::string("'") + TARVIND_BIN + "'";
+  for (const auto& a : args) cmd += " '" + a + "'";
+  const std::string path = scratch_dir() + "/merged.txt";
+  cmd += " >'" + path + "' 2>&1";
+  if (std::system(cmd.c_str()) != 0) return "<system failed>";
+  return slurp(path);
+}
+
+// Drops the "runtime ...:\t...ms" timing lines, whose numbers vary.
+inline std::string without_timings(const std::string& err) {
+  std::stringstream in(err);
+  std::string line, kept;
+  while (std::getline(in, line))
+    if (line.rfind("runtime ", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
+}  // namespace tool
