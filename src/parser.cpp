@@ -2,34 +2,42 @@
 
 #include <cstdlib>
 #include <istream>
-#include <unordered_map>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// Name table of one read: label -> id of its most recent declaration.
+// Name table of one read: label -> id of its most recent declaration. Open
+// addressing over a flat array of (hash, id) slots; the labels themselves
+// stay in aaf.args, so a million names cost two allocations, not a million.
 class NameTable {
  public:
-  explicit NameTable(AAF& aaf) : aaf(aaf) {}
+  explicit NameTable(AAF& aaf) : aaf(aaf), slots(1024) {}
 
   void declare(const std::string& label) {
     const arg_t id = static_cast<arg_t>(aaf.args.size());
     aaf.args.push_back(Argument{id, label});
-    ids[label] = id;
+    if (2 * (used + 1) > slots.size()) grow();
+    const size_t h = hash(label);
+    Slot& s = probe(label, h);
+    if (s.id < 0) ++used;
+    s = Slot{h, id};
   }
 
   // Exact name first; failing that, the name without surrounding blanks, tabs
   // and carriage returns, so "att(a, b)." means what its writer meant.
   const Argument* find(const std::string& label) const {
-    auto it = ids.find(label);
-    if (it == ids.end()) {
+    arg_t id = lookup(label);
+    if (id < 0) {
       const size_t b = label.find_first_not_of(" \t\r");
       if (b == std::string::npos) return nullptr;
       const size_t e = label.find_last_not_of(" \t\r");
       if (b == 0 && e + 1 == label.size()) return nullptr;
-      it = ids.find(label.substr(b, e - b + 1));
-      if (it == ids.end()) return nullptr;
+      id = lookup(std::string_view(label).substr(b, e - b + 1));
+      if (id < 0) return nullptr;
     }
-    return &aaf.args[it->second];
+    return &aaf.args[id];
   }
 
   // Appends the attack; on an unknown name returns it (the first one) instead.
@@ -43,8 +51,47 @@ class NameTable {
   }
 
  private:
+  struct Slot {
+    size_t hash = 0;
+    arg_t id = -1;  // -1: empty
+  };
+
+  static size_t hash(std::string_view label) { return std::hash<std::string_view>()(label); }
+
+  // The slot holding `label`, or the empty slot where it belongs.
+  Slot& probe(std::string_view label, size_t h) {
+    const size_t mask = slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& s = slots[i];
+      if (s.id < 0 || (s.hash == h && aaf.args[s.id].label == label)) return s;
+    }
+  }
+
+  arg_t lookup(std::string_view label) const {
+    const size_t h = hash(label);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots[i];
+      if (s.id < 0) return -1;
+      if (s.hash == h && aaf.args[s.id].label == label) return s.id;
+    }
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots.size() * 2);
+    old.swap(slots);
+    const size_t mask = slots.size() - 1;
+    for (const Slot& s : old) {
+      if (s.id < 0) continue;
+      size_t i = s.hash & mask;
+      while (slots[i].id >= 0) i = (i + 1) & mask;
+      slots[i] = s;
+    }
+  }
+
   AAF& aaf;
-  std::unordered_map<std::string, arg_t> ids;
+  std::vector<Slot> slots;  // power-of-two size, at most half full
+  size_t used = 0;
 };
 
 }  // namespace
