@@ -1,7 +1,13 @@
 // Strongly connected components (Tarjan) and the SCC rank heuristic.
+// Components are numbered 0, 1, ... in the order Tarjan's search completes
+// them, so an attacked component always has a smaller number than any
+// component attacking it. Both the search and the rank exchange run on
+// explicit stacks: a chain of a million attacks needs no deep recursion.
 #pragma once
 
+#include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "heuristic.h"
@@ -17,14 +23,16 @@ class TarjansAlgorithm {
  private:
   const int n;
   const AttackRelation& ar;
-  std::vector<int> stack;
+  std::vector<int> stack;  // Tarjan's node stack
   std::vector<bool> visited;
   std::vector<bool> on_stack;
-  std::vector<int> indices;
+  std::vector<int> indices;  // discovery number
   std::vector<int> lowlink;
-  std::vector<int> sccs;
-  int index = 0;
-  int component = 0;
+  std::vector<int> sccs;  // the result
+  int index = 0;          // next discovery number
+  int component = 0;      // next component number
+  // Depth-first path: (node, next position in its attacked list).
+  std::vector<std::pair<node_t, int>> calls;
 };
 
 std::vector<int> compute_sccs(const AttackRelation& ar);
@@ -34,11 +42,19 @@ std::vector<int> compute_sccs(const AttackRelation& ar);
 class SCC {
  public:
   SCC(int id, int root) : id(id), root(root) {}
+  // This component attacks b: if b holds the larger rank, record this one as
+  // b's parent, exchange the ranks and let this one's parents move up in
+  // turn. `i` is the depth of the cascade, 0 for the first call; unused.
   void attacks(SCC* b, int i);
 
-  std::vector<SCC*> parents;  // insertion order, no repeats
+  std::vector<SCC*> parents;  // first-recorded order, no repeats
   int id;                     // rank; becomes the score
   int root;                   // component number
+
+ private:
+  bool add_parent(SCC* p);  // false when p is already recorded
+  // Membership of `parents`, built once the list is too long to scan.
+  std::unique_ptr<std::unordered_set<SCC*>> parent_set;
 };
 
 class SCCHeuristic : public Heuristic {
