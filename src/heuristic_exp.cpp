@@ -1,15 +1,146 @@
 #include "heuristic_exp.h"
 
-// Placeholder until the exponential heuristics land.
-struct DenseMatrix {};
-DenseExponentialHeuristic::DenseExponentialHeuristic(AAF&, int window_size)
-    : Heuristic(window_size != 0, false), window_size(window_size) {}
-DenseExponentialHeuristic::~DenseExponentialHeuristic() = default;
-int DenseExponentialHeuristic::get(int from, const HeuristicAlgorithm& algo) {
-  return Heuristic::get(from, algo);
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include <Eigen/Dense>
+#include <Eigen/Sparse>
+
+struct DenseMatrix {
+  Eigen::MatrixXf m;
+};
+
+namespace {
+
+// Dense n x n float matrices alive at the peak of the dense construction:
+// a, pot, result and the product being formed. In dynamic mode `result`
+// is moved, not copied, into the heuristic after the others are gone, so
+// the peak stays at four.
+constexpr double DENSE_MATRICES_AT_PEAK = 4.0;
+
+// Bytes the system reports as available: MemAvailable from /proc/meminfo,
+// else the physical memory.
+double available_memory_bytes() {
+  std::ifstream in("/proc/meminfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    double kb = 0;
+    if (fields >> key >> kb && key == "MemAvailable:") return kb * 1024.0;
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && page_size > 0) return static_cast<double>(pages) * static_cast<double>(page_size);
+  return 0.0;
 }
+
+}  // namespace
+
+DenseExponentialHeuristic::DenseExponentialHeuristic(AAF& aaf, int window_size)
+    : Heuristic(window_size != 0, false), window_size(window_size) {
+  const Eigen::Index n = static_cast<Eigen::Index>(aaf.args.size());
+  Eigen::MatrixXf result;
+  {  // a, pot and next are released here, before result is kept
+    Eigen::MatrixXf a = Eigen::MatrixXf::Zero(n, n);
+    for (const Attack& att : aaf.atts) a(att.active.id, att.passive.id) = -1.0f;  // repeats stay -1
+
+    Eigen::MatrixXf pot = a;
+    result = a;
+    Eigen::MatrixXf next(n, n);
+    int divisor = 1;
+    for (int i = 2; i <= 3; ++i) {
+      // Product into a second buffer, then swap: one temporary for both rounds.
+      next.noalias() = pot * a;
+      pot.swap(next);
+      divisor *= i;
+      result += pot / static_cast<float>(divisor);
+    }
+  }
+
+  order.reserve(static_cast<size_t>(n));
+  for (Eigen::Index j = 0; j < n; ++j) order.emplace_back(static_cast<int>(j), result.col(j).sum());
+
+  if (window_size != 0) adjacency_matrix.reset(new DenseMatrix{std::move(result)});
+}
+
+DenseExponentialHeuristic::~DenseExponentialHeuristic() = default;
+
+int DenseExponentialHeuristic::get(int from, const HeuristicAlgorithm& algo) {
+  if (!adjacency_matrix) return Heuristic::get(from, algo);
+
+  const labelling_t& labels = algo.get_labels();
+  const Eigen::MatrixXf& m = adjacency_matrix->m;
+  // Positions double as argument identifiers here; the bound keeps every
+  // index inside the labelling and the matrix.
+  long long size = static_cast<long long>(order.size());
+  if (static_cast<long long>(labels.size()) < size) size = static_cast<long long>(labels.size());
+  if (m.cols() < size) size = m.cols();
+  const long long window_end = static_cast<long long>(from) + window_size;
+
+  int max_pos = from;
+  double max_val = 0.0;
+  bool in_args_ready = false;
+  for (long long i = from; i < size && i < window_end; ++i) {
+    if (labels[i] != labels::BLANK) continue;
+    if (!in_args_ready) {
+      in_args.clear();
+      for (long long j = 0; j < size; ++j)
+        if (labels[j] == labels::IN) in_args.push_back(static_cast<int>(j));
+      in_args_ready = true;
+    }
+    double val = 0.0;
+    for (int j : in_args) val += static_cast<double>(m(j, i));
+    if (val > max_val) {
+      max_pos = static_cast<int>(i);
+      max_val = val;
+    }
+  }
+  std::swap(order[from], order[max_pos]);
+  return order[from].first;
+}
+
 template <typename T, int Options>
-ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF&) : Heuristic(false, false) {}
+ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf) : Heuristic(false, false) {
+  using Sparse = Eigen::SparseMatrix<T, Options, int>;
+  const int n = static_cast<int>(aaf.args.size());
+
+  std::vector<Eigen::Triplet<T, int>> tripletList;
+  tripletList.reserve(aaf.atts.size());
+  for (const Attack& att : aaf.atts) tripletList.emplace_back(att.active.id, att.passive.id, T(-1));
+  Sparse a(n, n);
+  a.setFromTriplets(tripletList.begin(), tripletList.end());  // repeats add up
+  tripletList = std::vector<Eigen::Triplet<T, int>>();
+
+  Sparse pot = a;
+  Sparse result = a;
+  int divisor = 1;
+  for (int i = 2; i <= 3; ++i) {
+    pot = Sparse(pot * a);
+    divisor *= i;
+    result = Sparse(result + pot / T(divisor));
+  }
+
+  order.reserve(n);
+  for (int j = 0; j < n; ++j) order.emplace_back(j, result.col(j).sum());
+}
+
 template class ExponentialHeuristic<float, 0>;
+
 Heuristic* getExponentialHeuristic(AAF& aaf) { return new ExponentialHeuristic<float, 0>(aaf); }
-Heuristic* newDenseExponentialHeuristic(AAF&, int, const char*) { return nullptr; }
+
+Heuristic* newDenseExponentialHeuristic(AAF& aaf, int window_size, const char* keyword) {
+  const double n = static_cast<double>(aaf.args.size());
+  const double need = DENSE_MATRICES_AT_PEAK * n * n * sizeof(float);
+  if (need > available_memory_bytes()) {
+    std::cerr << "Fail: Heuristic \"" << keyword << "\" needs too much memory for "
+              << aaf.args.size() << " arguments" << std::endl;
+    return nullptr;
+  }
+  return new DenseExponentialHeuristic(aaf, window_size);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "heuristic.h"
 
@@ -10,13 +11,19 @@ struct DenseMatrix;  // wraps the dense single-precision matrix
 
 class DenseExponentialHeuristic : public Heuristic {
  public:
+  // Allocates n x n matrices unchecked; go through
+  // newDenseExponentialHeuristic unless n is known to be small.
   DenseExponentialHeuristic(AAF& aaf, int window_size);
   ~DenseExponentialHeuristic() override;
+  // Dynamic mode: among positions from .. from + window_size - 1, brings to
+  // `from` the BLANK one most supported by the IN arguments; the exchange
+  // stays. Static mode answers like the base.
   int get(int from, const HeuristicAlgorithm& algo) override;
 
  private:
   std::unique_ptr<DenseMatrix> adjacency_matrix;  // dynamic mode only
   int window_size;
+  std::vector<int> in_args;  // scratch of get(), kept to avoid reallocating
 };
 
 template <typename T, int Options>
