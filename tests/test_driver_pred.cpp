@@ -23,10 +23,14 @@ std::string listing(const std::vector<std::pair<const char*, const char*>>& rows
   return s;
 }
 
-// The stdout part before the answer line.
+// The stdout part before the answer line, without the solver's statistics.
 std::string listing_of(const std::string& out) {
   const size_t last = out.rfind('\n', out.size() - 2);
-  return last == std::string::npos ? out : out.substr(0, last + 1);
+  std::stringstream in(last == std::string::npos ? out : out.substr(0, last + 1));
+  std::string line, kept;
+  while (std::getline(in, line))
+    if (line.rfind("Number of ", 0) != 0) kept += line + "\n";
+  return kept;
 }
 
 std::string answer_of(const std::string& out) {
