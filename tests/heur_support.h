@@ -2,6 +2,8 @@
 // tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -24,12 +26,18 @@ struct Framework {
 };
 
 // Arguments named a0, a1, ... and the attacks given.
+inline AAF make_aaf(int n, const std::vector<std::pair<int, int>>& atts) {
+  AAF aaf;
+  aaf.args.reserve(n);
+  for (int i = 0; i < n; ++i) aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
+  aaf.atts.reserve(atts.size());
+  for (auto [x, y] : atts) aaf.atts.push_back(Attack{aaf.args[x], aaf.args[y]});
+  return aaf;
+}
+
 inline Framework make(int n, const std::vector<std::pair<int, int>>& atts) {
   Framework f;
-  f.aaf.args.reserve(n);
-  for (int i = 0; i < n; ++i) f.aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
-  f.aaf.atts.reserve(atts.size());
-  for (auto [x, y] : atts) f.aaf.atts.push_back(Attack{f.aaf.args[x], f.aaf.args[y]});
+  f.aaf = make_aaf(n, atts);
   f.ar = std::make_unique<AttackRelation>(f.aaf);
   return f;
 }
@@ -75,6 +83,19 @@ inline std::vector<double> scores(const Heuristic& h) {
   return s;
 }
 
+// Scores of a heuristic as built, whose pairs must still be in identifier
+// order.
+inline std::vector<double> construction_scores(const Heuristic& h) {
+  for (size_t i = 0; i < h.order.size(); ++i)
+    EXPECT_EQ(h.order[i].first, static_cast<int>(i)) << "pairs must be in identifier order";
+  return scores(h);
+}
+
+inline void expect_scores(const std::vector<double>& got, const std::vector<double>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << "argument " << i;
+}
+
 inline std::vector<int> ids(const Heuristic& h) {
   std::vector<int> s;
   for (const auto& p : h.order) s.push_back(p.first);
@@ -89,6 +110,9 @@ class FakeSearch : public HeuristicAlgorithm {
     neg_range.assign(n, 0);
     agressor_cnt.assign(n, 0);
     labels.assign(n, labels::BLANK);
+  }
+  explicit FakeSearch(labelling_t l) : FakeSearch(static_cast<int>(l.size())) {
+    labels = std::move(l);
   }
   std::vector<int>& pos() { return pos_range; }
   std::vector<int>& neg() { return neg_range; }

@@ -13,32 +13,18 @@
 #include <vector>
 
 #include "algebra.h"
+#include "heur_support.h"
 #include "heuristic_centrality.h"
 
 namespace {
 
 using Edges = std::vector<std::pair<int, int>>;
 
-AAF make_aaf(int n, const Edges& edges) {
-  AAF aaf;
-  for (int i = 0; i < n; ++i) aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
-  for (auto [p, q] : edges) aaf.atts.push_back(Attack{aaf.args[p], aaf.args[q]});
-  return aaf;
-}
+using heur::expect_scores;
+using heur::ids;
+using heur::make_aaf;
 
-std::vector<double> scores(const Heuristic& h) {
-  std::vector<double> s;
-  for (size_t i = 0; i < h.order.size(); ++i) {
-    EXPECT_EQ(h.order[i].first, static_cast<int>(i)) << "pairs must be in identifier order";
-    s.push_back(h.order[i].second);
-  }
-  return s;
-}
-
-void expect_scores(const std::vector<double>& got, const std::vector<double>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << "argument " << i;
-}
+std::vector<double> scores(const Heuristic& h) { return heur::construction_scores(h); }
 
 // 0->1, 1->2, 1->3, 4->3, 2->5, 3->5: two shortest paths 0..5 and 1..5.
 const Edges kBranching = {{0, 1}, {1, 2}, {1, 3}, {4, 3}, {2, 5}, {3, 5}};
