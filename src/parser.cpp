@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <istream>
 #include <functional>
@@ -22,7 +23,7 @@ class NameTable {
     const size_t h = hash(label);
     Slot& s = probe(label, h);
     if (s.id < 0) ++used;
-    s = Slot{h, id};
+    s = Slot{static_cast<uint32_t>(h), id};
   }
 
   // Exact name first; failing that, the name without surrounding blanks, tabs
@@ -52,8 +53,8 @@ class NameTable {
 
  private:
   struct Slot {
-    size_t hash = 0;
-    arg_t id = -1;  // -1: empty
+    uint32_t hash = 0;  // low bits of the full hash, to skip most label compares
+    arg_t id = -1;      // -1: empty
   };
 
   static size_t hash(std::string_view label) { return std::hash<std::string_view>()(label); }
@@ -63,7 +64,8 @@ class NameTable {
     const size_t mask = slots.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       Slot& s = slots[i];
-      if (s.id < 0 || (s.hash == h && aaf.args[s.id].label == label)) return s;
+      if (s.id < 0 || (s.hash == static_cast<uint32_t>(h) && aaf.args[s.id].label == label))
+        return s;
     }
   }
 
@@ -73,7 +75,7 @@ class NameTable {
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       const Slot& s = slots[i];
       if (s.id < 0) return -1;
-      if (s.hash == h && aaf.args[s.id].label == label) return s.id;
+      if (s.hash == static_cast<uint32_t>(h) && aaf.args[s.id].label == label) return s.id;
     }
   }
 
@@ -83,7 +85,7 @@ class NameTable {
     const size_t mask = slots.size() - 1;
     for (const Slot& s : old) {
       if (s.id < 0) continue;
-      size_t i = s.hash & mask;
+      size_t i = s.hash & mask;  // tables stay below 2^32 slots
       while (slots[i].id >= 0) i = (i + 1) & mask;
       slots[i] = s;
     }
