@@ -8,7 +8,7 @@ root=$(cd "$here/.." && pwd)
 
 bin="$root/build/tarvind"
 tasks="EE-GR SE-PR DC-PR EE-ST"
-inst_dir=/work/shared/benchmarks/instances
+inst_dir="$root/../shared/benchmarks/instances"
 families=""
 limit=60
 out="$here/out/results.tsv"
