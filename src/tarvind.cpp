@@ -102,8 +102,7 @@ bool open_input(const std::string& path, std::ifstream& in) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return false;
   in.open(path, std::ios::in | std::ios::binary);
-  if (!in.is_open()) return false;
-  return true;
+  return in.is_open();
 }
 
 void fail_open(const std::string& path) { fail("Could not open file \"" + path + "\""); }

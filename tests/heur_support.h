@@ -45,6 +45,7 @@ inline Framework make(int n, const std::vector<std::pair<int, int>>& atts) {
 inline Framework load(const std::string& fixture) {
   Framework f;
   std::ifstream in(std::string(TARVIND_FIXTURES) + "/" + fixture);
+  EXPECT_TRUE(in.good()) << fixture;
   parseAPX(f.aaf, in);
   f.ar = std::make_unique<AttackRelation>(f.aaf);
   return f;

@@ -33,10 +33,7 @@ std::string listing_of(const std::string& out) {
   return kept;
 }
 
-std::string answer_of(const std::string& out) {
-  const size_t last = out.rfind('\n', out.size() - 2);
-  return out.substr(last + 1);
-}
+std::string answer_of(const std::string& out) { return tool::last_line(out) + "\n"; }
 
 }  // namespace
 

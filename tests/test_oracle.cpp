@@ -15,16 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "heur_support.h"
 #include "solver.h"
 
 namespace {
 
 using mask_t = std::uint32_t;
 
-struct Framework {
-  AAF aaf;
-  std::unique_ptr<AttackRelation> ar;
-};
+using heur::Framework;
 
 // Up to 12 arguments with self-attacks, repeated attacks and arguments that
 // take part in no attack.

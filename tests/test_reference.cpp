@@ -37,11 +37,6 @@ ExtSet parse_answer(const std::string& text) {
   return exts;
 }
 
-std::string last_line(const std::string& out) {
-  const size_t end = out.size() > 0 && out.back() == '\n' ? out.size() - 1 : out.size();
-  const size_t start = out.rfind('\n', end - 1);
-  return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ TEST(Reference, ProboExamplesAllSemantics) {
       for (const char* fmt : {".apx", ".tgf"}) {
         SCOPED_TRACE(std::string(ex) + fmt + " " + sem);
         const auto r = tool::run({"-p", std::string("EE-") + sem, "-f", dir + ex + fmt});
-        const std::string answer = last_line(r.out);
+        const std::string answer = tool::last_line(r.out);
         EXPECT_EQ(parse_answer(answer), expected) << answer;
         // No extension is listed twice.
         EXPECT_EQ(std::count(answer.begin(), answer.end(), '[') - 1,

@@ -14,24 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "heur_support.h"
 #include "parser.h"
 #include "solver.h"
 
 namespace {
 
-struct Framework {
-  AAF aaf;
-  std::unique_ptr<AttackRelation> ar;
-};
-
-Framework load(const std::string& fixture) {
-  Framework f;
-  std::ifstream in(std::string(TARVIND_FIXTURES) + "/" + fixture);
-  EXPECT_TRUE(in.good()) << fixture;
-  parseAPX(f.aaf, in);
-  f.ar = std::make_unique<AttackRelation>(f.aaf);
-  return f;
-}
+using heur::Framework;
+using heur::load;
 
 // Redirects std::cout for the lifetime of the object.
 class CaptureOut {

@@ -82,6 +82,14 @@ inline std::string run_merged(const std::vector<std::string>& args) {
   return slurp(path);
 }
 
+// The last line of `out`, without its line end.
+inline std::string last_line(const std::string& out) {
+  const size_t end = !out.empty() && out.back() == '\n' ? out.size() - 1 : out.size();
+  const size_t nl = end == 0 ? std::string::npos : out.rfind('\n', end - 1);
+  const size_t start = nl == std::string::npos ? 0 : nl + 1;
+  return out.substr(start, end - start);
+}
+
 // Drops the "runtime ...:\t...ms" timing lines, whose numbers vary.
 inline std::string without_timings(const std::string& err) {
   std::stringstream in(err);
