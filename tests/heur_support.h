@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "AAF.h"
-#include "heuristic.h"
-#include "parser.h"
+#include "model/AAF.h"
+#include "heuristics/heuristic.h"
+#include "io/parser.h"
 
 namespace heur {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "AAF.h"
+#include "model/AAF.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "algebra.h"
+#include "heuristics/algebra.h"
 #include "heur_support.h"
-#include "heuristic_centrality.h"
+#include "heuristics/heuristic_centrality.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "heur_support.h"
-#include "heuristic_exp.h"
+#include "heuristics/heuristic_exp.h"
 
 namespace {
 

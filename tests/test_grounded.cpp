@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "solver.h"
+#include "search/solver.h"
 
 namespace {
 

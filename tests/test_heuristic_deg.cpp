@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "heur_support.h"
-#include "heuristic_deg.h"
+#include "heuristics/heuristic_deg.h"
 
 using heur::FakeSearch;
 using heur::Framework;

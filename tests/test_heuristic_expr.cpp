@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "heur_support.h"
-#include "heuristic_centrality.h"
-#include "heuristic_deg.h"
-#include "heuristic_exp.h"
-#include "heuristic_scc.h"
+#include "heuristics/heuristic_centrality.h"
+#include "heuristics/heuristic_deg.h"
+#include "heuristics/heuristic_exp.h"
+#include "heuristics/heuristic_scc.h"
 
 using heur::Capture;
 using heur::Framework;

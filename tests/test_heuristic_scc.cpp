@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "heur_support.h"
-#include "heuristic_scc.h"
+#include "heuristics/heuristic_scc.h"
 
 using heur::Framework;
 using heur::scores;

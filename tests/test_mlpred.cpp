@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "heuristic_mlPred.h"
-#include "parser.h"
+#include "heuristics/heuristic_mlPred.h"
+#include "io/parser.h"
 
 namespace {
 

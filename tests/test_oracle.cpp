@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "heur_support.h"
-#include "solver.h"
+#include "search/solver.h"
 
 namespace {
 

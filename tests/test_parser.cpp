@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "parser.h"
+#include "io/parser.h"
 
 namespace {
 

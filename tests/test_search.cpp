@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "heur_support.h"
-#include "parser.h"
-#include "solver.h"
+#include "io/parser.h"
+#include "search/solver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "heur_support.h"
-#include "test.h"
+#include "app/test.h"
 
 // The self-check only prints; this pins what it prints.
 TEST(SelfCheck, PrintsComponentsAndSccScores) {

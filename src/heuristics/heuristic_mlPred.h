@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Pred.h"
-#include "heuristic.h"
+#include "model/Pred.h"
+#include "heuristics/heuristic.h"
 
 class MLPredHeuristic : public Heuristic {
  public:

@@ -1,6 +1,6 @@
-#include "heuristic_centrality.h"
+#include "heuristics/heuristic_centrality.h"
 
-#include "algebra.h"
+#include "heuristics/algebra.h"
 
 using node_t = int;
 

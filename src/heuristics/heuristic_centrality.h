@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "heuristic.h"
+#include "heuristics/heuristic.h"
 
 std::vector<float> betweenness_centrality(AttackRelation& ar);
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "AAF.h"
-#include "Pred.h"
-#include "collector.h"
-#include "heuristic.h"
+#include "model/AAF.h"
+#include "model/Pred.h"
+#include "model/collector.h"
+#include "heuristics/heuristic.h"
 
 class Solver {
  public:

@@ -1,4 +1,4 @@
-#include "heuristic_deg.h"
+#include "heuristics/heuristic_deg.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // All of them fill `order` with (i, score) for i = 0 .. arg_cnt - 1.
 #pragma once
 
-#include "heuristic.h"
+#include "heuristics/heuristic.h"
 
 // Weighted counts of attack walks ending at (in) and starting from (out) each
 // argument, lengths 1 .. depth, weight alpha^k. The length-1 term is always

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "AAF.h"
-#include "Pred.h"
+#include "model/AAF.h"
+#include "model/Pred.h"
 
 // Both return the name (as read) of the first undeclared argument an attack
 // refers to, and stop reading there; nothing otherwise.

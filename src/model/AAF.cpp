@@ -1,4 +1,4 @@
-#include "AAF.h"
+#include "model/AAF.h"
 
 #include <ostream>
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "solver.h"
+#include "search/solver.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "heuristic.h"
+#include "heuristics/heuristic.h"
 
 using node_t = int;
 

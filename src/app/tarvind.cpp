@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "AAF.h"
-#include "Pred.h"
-#include "heuristic.h"
-#include "heuristic_mlPred.h"
-#include "parser.h"
-#include "solver.h"
-#include "test.h"
+#include "model/AAF.h"
+#include "model/Pred.h"
+#include "heuristics/heuristic.h"
+#include "heuristics/heuristic_mlPred.h"
+#include "io/parser.h"
+#include "search/solver.h"
+#include "app/test.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // (sweeps are quadratic on a chain whose attacks run towards lower ids).
 #include <vector>
 
-#include "solver.h"
+#include "search/solver.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AAF.h"
+#include "model/AAF.h"
 
 struct Pred {
   std::vector<Argument> args;              // id = index of the accepted line

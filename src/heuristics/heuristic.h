@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "AAF.h"
-#include "collector.h"
+#include "model/AAF.h"
+#include "model/collector.h"
 
 using rational_t = double;
 

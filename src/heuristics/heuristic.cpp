@@ -1,4 +1,4 @@
-#include "heuristic.h"
+#include "heuristics/heuristic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "heuristic_centrality.h"
-#include "heuristic_deg.h"
-#include "heuristic_exp.h"
-#include "heuristic_scc.h"
+#include "heuristics/heuristic_centrality.h"
+#include "heuristics/heuristic_deg.h"
+#include "heuristics/heuristic_exp.h"
+#include "heuristics/heuristic_scc.h"
 
 // ---------------------------------------------------------------- base
 

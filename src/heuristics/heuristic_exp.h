@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "heuristic.h"
+#include "heuristics/heuristic.h"
 
 struct DenseMatrix;  // wraps the dense single-precision matrix
 

@@ -1,4 +1,4 @@
-#include "heuristic_exp.h"
+#include "heuristics/heuristic_exp.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
-#include "AAF.h"
+#include "model/AAF.h"
 
 // Replaces A (already sized n x n) by the attack matrix: row = attacker,
 // column = attacked, `val` per listed attack; repeated attacks add up.

@@ -1,4 +1,4 @@
-#include "parser.h"
+#include "io/parser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "heuristic_mlPred.h"
+#include "heuristics/heuristic_mlPred.h"
 
 #include <algorithm>
 #include <iostream>

@@ -1,9 +1,9 @@
-#include "test.h"
+#include "app/test.h"
 
 #include <iostream>
 
-#include "AAF.h"
-#include "heuristic_scc.h"
+#include "model/AAF.h"
+#include "heuristics/heuristic_scc.h"
 
 void print(std::vector<int> values) {
   for (const int v : values) std::cout << v << ", ";

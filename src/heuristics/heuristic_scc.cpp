@@ -1,4 +1,4 @@
-#include "heuristic_scc.h"
+#include "heuristics/heuristic_scc.h"
 
 #include <algorithm>
 

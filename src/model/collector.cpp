@@ -1,4 +1,4 @@
-#include "collector.h"
+#include "model/collector.h"
 
 #include <cstddef>
 
