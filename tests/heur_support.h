@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/AAF.h"
+#include "model/messages.h"
 #include "heuristics/heuristic.h"
 #include "io/parser.h"
 
@@ -49,6 +50,13 @@ inline Framework load(const std::string& fixture) {
   parseAPX(f.aaf, in);
   f.ar = std::make_unique<AttackRelation>(f.aaf);
   return f;
+}
+
+// Everything a unit had to say, both streams, in order.
+inline std::string text_of(const Messages& m) {
+  std::string s;
+  for (const Message& x : m.list) s += x.text;
+  return s;
 }
 
 // Redirects a stream into a string for the lifetime of the object.

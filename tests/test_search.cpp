@@ -23,18 +23,6 @@ namespace {
 using heur::Framework;
 using heur::load;
 
-// Redirects std::cout for the lifetime of the object.
-class CaptureOut {
- public:
-  CaptureOut() : old(std::cout.rdbuf(buf.rdbuf())) {}
-  ~CaptureOut() { std::cout.rdbuf(old); }
-  std::string str() const { return buf.str(); }
-
- private:
-  std::ostringstream buf;
-  std::streambuf* old;
-};
-
 using Exts = std::vector<extension_t>;
 
 // Extensions by argument name, in the order found: "{a}{b}{}".
@@ -69,9 +57,8 @@ Listing enumerate(Framework& f, Sem s, int max_cnt = 0) {
   ConstHeuristic h(0.0, f.ar->arg_cnt);
   auto solver = make_solver(s, h);
   Pred pred;
-  CaptureOut cap;
   const Exts exts = solver->enum_exts(*f.ar, pred, max_cnt);
-  return Listing{names(f.aaf, exts), cap.str()};
+  return Listing{names(f.aaf, exts), heur::text_of(solver->notes)};
 }
 
 struct Answer {
@@ -85,9 +72,8 @@ Answer query(Framework& f, Sem s, const std::string& arg, bool sceptical) {
   Pred pred;
   const int id = f.aaf.getId(arg);
   EXPECT_GE(id, 0) << arg;
-  CaptureOut cap;
   const bool yes = solver->justify(f.aaf, *f.ar, id, sceptical, pred);
-  return Answer{yes, cap.str()};
+  return Answer{yes, heur::text_of(solver->notes)};
 }
 
 std::string backtracks(int n) { return "Number of backtracks: " + std::to_string(n) + "\n"; }
@@ -237,7 +223,6 @@ TEST(LabellingSearch, LongForcedChainsDoNotRecurse) {
 
   ConstHeuristic h(0.0, N + 2);
   Pred pred;
-  CaptureOut cap;
   CompleteSolver co(h);
   EXPECT_EQ(co.enum_exts(*f.ar, pred, 0), (Exts{with_a, with_b, {}}));
   EXPECT_TRUE(co.justify(f.aaf, *f.ar, last, false, pred));
@@ -612,19 +597,21 @@ Outcome reference(Task t, const AttackRelation& ar, Heuristic& h, int a) {
 Outcome production(Task t, const AttackRelation& ar, AAF& aaf, Heuristic& h, int a) {
   Outcome o;
   Pred pred;
-  CaptureOut cap;
+  CompleteSolver co(h);
+  PreferredSolver pr(h);
+  StableSolver st(h);
   switch (t) {
-    case Task::EE_CO: o.exts = CompleteSolver(h).enum_exts(ar, pred, 0); break;
-    case Task::EE_PR: o.exts = PreferredSolver(h).enum_exts(ar, pred, 0); break;
-    case Task::EE_ST: o.exts = StableSolver(h).enum_exts(ar, pred, 0); break;
-    case Task::SE_ST: o.exts = StableSolver(h).enum_exts(ar, pred, 1); break;
-    case Task::DC_CO: o.yes = CompleteSolver(h).justify(aaf, ar, a, false, pred); break;
-    case Task::DC_PR: o.yes = PreferredSolver(h).justify(aaf, ar, a, false, pred); break;
-    case Task::DS_PR: o.yes = PreferredSolver(h).justify(aaf, ar, a, true, pred); break;
-    case Task::DC_ST: o.yes = StableSolver(h).justify(aaf, ar, a, false, pred); break;
-    case Task::DS_ST: o.yes = StableSolver(h).justify(aaf, ar, a, true, pred); break;
+    case Task::EE_CO: o.exts = co.enum_exts(ar, pred, 0); break;
+    case Task::EE_PR: o.exts = pr.enum_exts(ar, pred, 0); break;
+    case Task::EE_ST: o.exts = st.enum_exts(ar, pred, 0); break;
+    case Task::SE_ST: o.exts = st.enum_exts(ar, pred, 1); break;
+    case Task::DC_CO: o.yes = co.justify(aaf, ar, a, false, pred); break;
+    case Task::DC_PR: o.yes = pr.justify(aaf, ar, a, false, pred); break;
+    case Task::DS_PR: o.yes = pr.justify(aaf, ar, a, true, pred); break;
+    case Task::DC_ST: o.yes = st.justify(aaf, ar, a, false, pred); break;
+    case Task::DS_ST: o.yes = st.justify(aaf, ar, a, true, pred); break;
   }
-  o.out = cap.str();
+  o.out = heur::text_of(co.notes) + heur::text_of(pr.notes) + heur::text_of(st.notes);
   return o;
 }
 

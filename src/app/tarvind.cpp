@@ -15,6 +15,7 @@
 
 #include "model/AAF.h"
 #include "model/Pred.h"
+#include "model/messages.h"
 #include "heuristics/heuristic.h"
 #include "heuristics/heuristic_mlPred.h"
 #include "io/parser.h"
@@ -41,6 +42,12 @@ class Clock {
 // stderr is unit-buffered and tied to stdout, so stdout is flushed before
 // every failure line and the two streams interleave in step order.
 void fail(const std::string& msg) { std::cerr << "Fail: " << msg << '\n'; }
+
+// Writes what a unit below had to say, in its order, and forgets it.
+void print_messages(Messages& messages) {
+  for (const Message& m : messages.list) (m.to_err ? std::cerr : std::cout) << m.text;
+  messages.clear();
+}
 
 const char* const STABLE_DEFAULT = "+ * scc 1000 + / + outdeg 1 + indeg 1 /  +  outpath inpath 1000";
 const char* const GENERAL_DEFAULT = "+ * scc 1000 * -1 * outpath inpath";
@@ -248,6 +255,7 @@ void run_task(int argcnt, char** args) {
 
   if (o.task == "EE" || o.task == "SE") {
     const auto exts = solver->enum_exts(ar, pred, o.task == "EE" ? 0 : 1);
+    print_messages(solver->notes);
     if (o.task == "EE") {
       print_extensions(aaf, exts);
     } else if (exts.empty()) {
@@ -266,6 +274,7 @@ void run_task(int argcnt, char** args) {
       return;
     }
     const bool yes = solver->justify(aaf, ar, itemIndex, o.task == "DS", pred);
+    print_messages(solver->notes);
     std::cout << (yes ? "YES" : "NO") << '\n';
   } else {
     fail("Unknown task " + o.task);

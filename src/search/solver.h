@@ -6,6 +6,7 @@
 #include "model/AAF.h"
 #include "model/Pred.h"
 #include "model/collector.h"
+#include "model/messages.h"
 #include "heuristics/heuristic.h"
 
 class Solver {
@@ -16,6 +17,10 @@ class Solver {
                                              int max_cnt) = 0;
   virtual bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
                        Pred& prediction) = 0;
+
+  // What the calls so far had to say (statistics lines), for the driver to
+  // print before the answer; the driver clears it after printing.
+  Messages notes;
 };
 
 class GroundedSolver : public Solver {

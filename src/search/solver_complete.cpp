@@ -11,7 +11,7 @@
 // Invariants after every completed propagation step: the trail holds each
 // labelled argument once (so at most n entries), and pos_range, neg_range,
 // agressor_cnt, in_cnt and defended_cnt agree with a recount from labels.
-#include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -299,7 +299,9 @@ bool is_self_attacker(const AttackRelation& ar, arg_t arg) {
   return false;
 }
 
-void print_backtracks(int count) { std::cout << "Number of backtracks: " << count << '\n'; }
+std::string backtracks_line(int count) {
+  return "Number of backtracks: " + std::to_string(count) + '\n';
+}
 
 }  // namespace
 
@@ -338,11 +340,11 @@ bool PreferredSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sc
   CompleteEnumerator search(ar, true);
   if (!sceptical) {
     if (!search.set_in(arg, indices::STOP) || is_self_attacker(ar, arg)) {
-      print_backtracks(search.backtrack_count());  // 0: the search never ran
+      notes.out(backtracks_line(search.backtrack_count()));  // 0: the search never ran
       return false;
     }
   }
   search.enumComplete(heuristic, filter);
-  print_backtracks(search.backtrack_count());
+  notes.out(backtracks_line(search.backtrack_count()));
   return justifier.is_justified();
 }

@@ -11,7 +11,7 @@
 // a count of arguments outside the IN set that nothing IN attacks answers it
 // at once almost always, and the scan runs only when that count is 0.
 #include <cassert>
-#include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -284,7 +284,9 @@ bool is_self_attacker(const AttackRelation& ar, arg_t arg) {
   return false;
 }
 
-void print_backtracks(int count) { std::cout << "Number of backtracks: " << count << '\n'; }
+std::string backtracks_line(int count) {
+  return "Number of backtracks: " + std::to_string(count) + '\n';
+}
 
 }  // namespace
 
@@ -292,8 +294,8 @@ std::vector<extension_t> StableSolver::enum_exts(const AttackRelation& ar, Pred&
   ExtensionEnumerator results(max_cnt);
   StableEnumerator search(ar);
   search.enumStable(heuristic, results, pred);
-  print_backtracks(search.backtrack_count());
-  std::cout << "Number of Extensions: " << results.exts.size() << '\n';
+  notes.out(backtracks_line(search.backtrack_count()));
+  notes.out("Number of Extensions: " + std::to_string(results.exts.size()) + '\n');
   return std::move(results.exts);
 }
 
@@ -301,7 +303,7 @@ bool StableSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool scept
   ArgumentJustifier justifier(arg, sceptical);
   StableEnumerator search(ar);
   if (!sceptical && is_self_attacker(ar, arg)) {
-    print_backtracks(search.backtrack_count());
+    notes.out(backtracks_line(search.backtrack_count()));
     return false;
   }
   // Look for a stable labelling that contradicts (sceptical) or confirms
@@ -309,6 +311,6 @@ bool StableSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool scept
   const bool open = sceptical ? search.set_out(arg, justifier, indices::STOP)
                               : search.set_in(arg, indices::STOP, justifier);
   if (open) search.enumStable(heuristic, justifier, pred);
-  print_backtracks(search.backtrack_count());
+  notes.out(backtracks_line(search.backtrack_count()));
   return justifier.is_justified();
 }
