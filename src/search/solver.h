@@ -21,6 +21,12 @@ class Solver {
   // What the calls so far had to say (statistics lines), for the driver to
   // print before the answer; the driver clears it after printing.
   Messages notes;
+
+  // An extension of the asked semantics that shows the last justify answer
+  // (credulous YES: one containing the argument; sceptical NO: one without
+  // it), when the solver kept one.
+  bool has_witness = false;
+  extension_t witness;
 };
 
 class GroundedSolver : public Solver {
