@@ -14,6 +14,7 @@
 
 #include "model/AAF.h"
 #include "model/messages.h"
+#include "heuristics/expression.h"
 #include "heuristics/heuristic.h"
 #include "io/parser.h"
 
@@ -74,15 +75,15 @@ class Capture {
 
 struct Parsed {
   std::unique_ptr<Heuristic> h;
-  std::string err;  // everything written to stderr while parsing
+  std::string err;  // everything parsing had to say
 };
 
 inline Parsed parse(Framework& f, const std::string& expr) {
   std::istringstream in(expr);
   Parsed p;
-  Capture cap(std::cerr);
-  p.h.reset(parseHeuristic(f.aaf, *f.ar, in));
-  p.err = cap.str();
+  Messages messages;
+  p.h.reset(parseHeuristic(f.aaf, *f.ar, in, messages));
+  p.err = text_of(messages);
   return p;
 }
 

@@ -43,14 +43,15 @@ TEST(AttackRelation, EmptyFramework) {
 
 TEST(AAF, TextForms) {
   const AAF aaf = make({"a", "b", "c"}, {{0, 1}});
-  std::ostringstream p, e, dot, all;
+  std::ostringstream all;
+  std::string p, e, dot;
   aaf.print({2, 0}, p);
   aaf.print({}, e);
   aaf.todot(dot);
   all << aaf << aaf.atts[0].active << '|' << aaf.atts[0];
-  EXPECT_EQ(p.str(), "[c,a]");
-  EXPECT_EQ(e.str(), "[]");
-  EXPECT_EQ(dot.str(), "digraph G {\na;\nb;\nc;\na -> b;\n}");
+  EXPECT_EQ(p, "[c,a]");
+  EXPECT_EQ(e, "[]");
+  EXPECT_EQ(dot, "digraph G {\na;\nb;\nc;\na -> b;\n}");
   EXPECT_EQ(all.str(), "a, b, c, \na -> b, \na|a -> b");
 }
 

@@ -111,7 +111,9 @@ TEST(ExpFactory, BuildsWithTheRequestedMode) {
   AAF aaf = make_aaf(3, {{0, 1}, {1, 2}});
   for (int w : {0, 3, -1}) {
     SCOPED_TRACE(w);
-    std::unique_ptr<Heuristic> h(newDenseExponentialHeuristic(aaf, w, "dynexp"));
+    Messages messages;
+    std::unique_ptr<Heuristic> h(newDenseExponentialHeuristic(aaf, w, "dynexp", messages));
+    EXPECT_TRUE(messages.empty());
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->is_dynamic(), w != 0);
     EXPECT_FALSE(h->is_const());
@@ -125,9 +127,11 @@ TEST(ExpFactory, RefusesMatricesThatCannotFit) {
   AAF aaf;
   aaf.args.resize(2000000);
   for (const char* keyword : {"exp", "dynexp"}) {
-    testing::internal::CaptureStderr();
-    Heuristic* h = newDenseExponentialHeuristic(aaf, keyword[0] == 'd' ? 5 : 0, keyword);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    Messages messages;
+    Heuristic* h = newDenseExponentialHeuristic(aaf, keyword[0] == 'd' ? 5 : 0, keyword, messages);
+    ASSERT_EQ(messages.list.size(), 1u);
+    EXPECT_TRUE(messages.list[0].to_err);
+    EXPECT_EQ(messages.list[0].text,
               std::string("Fail: Heuristic \"") + keyword + "\" needs too much memory for 2000000 arguments\n");
     EXPECT_EQ(h, nullptr);
     delete h;

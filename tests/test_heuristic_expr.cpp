@@ -184,7 +184,8 @@ TEST(HeuristicExpr, NumberRule) {
 TEST(HeuristicExpr, OneTermIsReadAndTheRestLeftUnread) {
   Framework f = heur::load("heur_chain3.apx");
   std::istringstream in("outdeg indeg 7");
-  std::unique_ptr<Heuristic> h(parseHeuristic(f.aaf, *f.ar, in));
+  Messages messages;
+  std::unique_ptr<Heuristic> h(parseHeuristic(f.aaf, *f.ar, in, messages));
   ASSERT_TRUE(h);
   EXPECT_EQ(scores(*h), (std::vector<double>{1, 1, 0}));
   std::string rest;
@@ -320,9 +321,10 @@ TEST(HeuristicBase, ZipMessagesAndArithmetic) {
   a.order[1].second = 2.0;
   b.order = {{0, 2.0}, {1, 0.0}, {2, 0.0}};
   {
-    Capture cap(std::cerr);
-    a.zip_in_place(&b, '/');
-    EXPECT_EQ(cap.str(), "Fail: division by zero" "Fail: division by zero");
+    Messages m;
+    a.zip_in_place(&b, '/', m);
+    EXPECT_EQ(heur::text_of(m), "Fail: division by zero" "Fail: division by zero");
+    EXPECT_TRUE(m.list[0].to_err);
   }
   EXPECT_EQ(scores(a), (std::vector<double>{0.5, 2.0, 1.0}));
 
@@ -331,23 +333,25 @@ TEST(HeuristicBase, ZipMessagesAndArithmetic) {
   c.order = {{1, 1.0}, {0, 2.0}};
   ConstHeuristic d(0.0, 2);
   d.order = {{0, 10.0}, {1, 20.0}};
-  c.zip_in_place(&d, '-');
+  Messages quiet;
+  c.zip_in_place(&d, '-', quiet);
   EXPECT_EQ(c.order, (std::vector<std::pair<int, double>>{{1, -9.0}, {0, -18.0}}));
-  c.zip_in_place(&d, '%');  // unknown operator: nothing
+  c.zip_in_place(&d, '%', quiet);  // unknown operator: nothing
   EXPECT_EQ(scores(c), (std::vector<double>{-9.0, -18.0}));
 
   ConstHeuristic e(-1.0, 2);
   ConstHeuristic x(0.5, 2);
   x.order[1].second = 0.0;
-  e.zip_in_place(&x, '^');
+  e.zip_in_place(&x, '^', quiet);
+  EXPECT_TRUE(quiet.empty());
   EXPECT_TRUE(std::isnan(e.order[0].second));
   EXPECT_EQ(e.order[1].second, 1.0);
 
   ConstHeuristic shorter(1.0, 2);
   {
-    Capture cap(std::cerr);
-    b.zip_in_place(&shorter, '+');
-    EXPECT_EQ(cap.str(), "Fail: Arithmetic Operation on Heuristics of Different Dimensions");
+    Messages m;
+    b.zip_in_place(&shorter, '+', m);
+    EXPECT_EQ(heur::text_of(m), "Fail: Arithmetic Operation on Heuristics of Different Dimensions");
   }
   EXPECT_EQ(scores(b), (std::vector<double>{2.0, 0.0, 0.0}));
 }
@@ -404,9 +408,7 @@ TEST(HeuristicBase, Listings) {
   ASSERT_TRUE(p.h);
   p.h->sort(0);
   {
-    Capture cap(std::cout);
-    p.h->printOrder(f.aaf);
-    EXPECT_EQ(cap.str(), "heuristic order \nfirst , second \nb , 1.5\na , 1\nc , 0.5\n");
+    EXPECT_EQ(p.h->printOrder(f.aaf), "heuristic order \nfirst , second \nb , 1.5\na , 1\nc , 0.5\n");
   }
   {
     std::ostringstream out;
@@ -414,15 +416,11 @@ TEST(HeuristicBase, Listings) {
     EXPECT_EQ(out.str(), "1 : 1.5\n0 : 1\n2 : 0.5\n");
   }
   {
-    Capture cap(std::cout);
-    ConstHeuristic(1.0, 0).printOrder(f.aaf);
-    EXPECT_EQ(cap.str(), "heuristic order \nfirst , second \n\n");
+    EXPECT_EQ(ConstHeuristic(1.0, 0).printOrder(f.aaf), "heuristic order \nfirst , second \n\n");
   }
   {
     // Default floating-point format: six significant digits.
-    Capture cap(std::cout);
     ConstHeuristic third(1.0 / 3.0, 1);
-    third.printOrder(f.aaf);
-    EXPECT_EQ(cap.str(), "heuristic order \nfirst , second \na , 0.333333\n");
+    EXPECT_EQ(third.printOrder(f.aaf), "heuristic order \nfirst , second \na , 0.333333\n");
   }
 }

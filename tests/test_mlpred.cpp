@@ -80,12 +80,12 @@ std::vector<int> ids(const Order& o) {
   return ::testing::AssertionSuccess();
 }
 
-// Runs `make` and returns what it wrote to stdout.
-template <typename Make>
-std::string stdout_of(Make make) {
-  ::testing::internal::CaptureStdout();
-  make();
-  return ::testing::internal::GetCapturedStdout();
+// What building a heuristic had to say.
+template <typename P>
+std::string notes_of(const P& h) {
+  std::string s;
+  for (const Message& m : h->notes.list) s += m.text;
+  return s;
 }
 
 std::string repeat(const std::string& s, int k) {
@@ -127,7 +127,7 @@ TEST(MLPredHeuristic, WorkedFixtureCollectsAroundQuery) {
 
   std::string out;
   MLPredHeuristic* h = nullptr;
-  out = stdout_of([&] { h = new MLPredHeuristic(aaf, pred, "q", 0.35f); });
+  out = notes_of(h = new MLPredHeuristic(aaf, pred, "q", 0.35f));
   std::unique_ptr<MLPredHeuristic> owner(h);
   EXPECT_EQ(out, "");
   EXPECT_FALSE(h->is_dynamic());
@@ -212,7 +212,7 @@ TEST(MLPredHeuristic, MisalignedIndexWarnsAndIsAppended) {
                        {"yy", "NO", 0.5f}});
   std::unique_ptr<MLPredHeuristic> h;
   const std::string out =
-      stdout_of([&] { h = std::make_unique<MLPredHeuristic>(aaf, pred, "a0", 0.0f); });
+      notes_of(h = std::make_unique<MLPredHeuristic>(aaf, pred, "a0", 0.0f));
   EXPECT_EQ(out, MSG);
   const Order expected = {{0, 50.0}, {2, 50.0}, {3, 4.0}, {1, 0.0}};
   EXPECT_EQ(h->order, expected);
@@ -225,7 +225,7 @@ TEST(MLPredHeuristic, WarnsOncePerMisalignedIndexWithoutLineEnd) {
                        {"a2", "YES", 0.5f}});
   std::unique_ptr<MLPredHeuristic> h;
   const std::string out =
-      stdout_of([&] { h = std::make_unique<MLPredHeuristic>(aaf, pred, "a0", 0.0f); });
+      notes_of(h = std::make_unique<MLPredHeuristic>(aaf, pred, "a0", 0.0f));
   EXPECT_EQ(out, repeat(MSG, 3));
   const Order expected = {{0, 50.0}, {1, 0.0}, {2, 0.0}, {3, 0.0}};
   EXPECT_EQ(h->order, expected);
@@ -266,7 +266,7 @@ TEST(MLPredHeuristic, LongerFileIgnoresExtraEntries) {
   Pred pred = aligned_pred({"YES", "YES", "YES", "YES", "NO"});
   std::unique_ptr<MLPredHeuristic> h;
   const std::string out =
-      stdout_of([&] { h = std::make_unique<MLPredHeuristic>(aaf, pred, "a0", 0.0f); });
+      notes_of(h = std::make_unique<MLPredHeuristic>(aaf, pred, "a0", 0.0f));
   EXPECT_EQ(out, "");
   const Order expected = {{0, 50.0}, {1, 4.0}};
   EXPECT_EQ(h->order, expected);
@@ -315,7 +315,7 @@ TEST(MLPredOrder, ScoresEachPredictionAlone) {
                        {"a3", "yes", 0.0f},
                        {"a4", "YES", -0.5f},
                        {"a5", "NO", -0.5f}});
-  const std::string out = stdout_of([&] { MLPredOrder h(aaf, pred); });
+  const std::string out = notes_of(std::make_unique<MLPredOrder>(aaf, pred));
   EXPECT_EQ(out, "");
   MLPredOrder h(aaf, pred);
   EXPECT_FALSE(h.is_dynamic());
@@ -343,7 +343,11 @@ TEST(MLPredOrder, CompletesSilentlyForMisalignedShortAndLongFiles) {
     SCOPED_TRACE(c.what);
     Pred pred = c.pred;
     Order got;
-    EXPECT_EQ(stdout_of([&] { got = MLPredOrder(aaf, pred).order; }), "");
+    EXPECT_EQ([&] {
+      auto x = std::make_unique<MLPredOrder>(aaf, pred);
+      got = x->order;
+      return notes_of(x);
+    }(), "");
     EXPECT_EQ(got, c.expected);
   }
 }
@@ -386,7 +390,11 @@ TEST(MLPredHeuristic2, MisalignedAndShortFiles) {
   AAF aaf = numbered(4, {{0, 1}});
   Pred pred = pred_of({{"a0", "YES", 0.5f}, {"zz", "YES", 0.5f}, {"a2", "YES", 0.5f}});
   Order got;
-  const std::string out = stdout_of([&] { got = MLPredHeuristic2(aaf, pred, "a0").order; });
+  const std::string out = [&] {
+      auto x = std::make_unique<MLPredHeuristic2>(aaf, pred, "a0");
+      got = x->order;
+      return notes_of(x);
+    }();
   EXPECT_EQ(out, MSG);
   const Order expected = {{0, 500.0}, {2, 500.0}, {1, 0.0}, {3, 0.0}};
   EXPECT_EQ(got, expected);
@@ -425,12 +433,10 @@ TEST(MLPredRandom, OrdersArePermutations) {
     for (const Entry& e : entries) trace << e.name << "," << e.label << "," << e.prob << ";\n";
     SCOPED_TRACE(trace.str());
 
-    ::testing::internal::CaptureStdout();
     MLPredHeuristic h(aaf, pred, item, threshold);
     MLPredHeuristicDyn dyn(aaf, pred, item);
     MLPredOrder ord(aaf, pred);
     MLPredHeuristic2 h2(aaf, pred, item);
-    ::testing::internal::GetCapturedStdout();
 
     for (const Heuristic* x : {static_cast<const Heuristic*>(&h), static_cast<const Heuristic*>(&dyn)})
       if (!x->isEmpty()) {

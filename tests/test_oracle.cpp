@@ -289,9 +289,9 @@ TEST(SearchOracle, ExpressionOrderingsMatchBruteForce) {
     for (const char* expr : expressions) {
       std::unique_ptr<Heuristic> h;
       {
-        Mute mute;
+        Messages messages;
         std::istringstream in(expr);
-        h.reset(parseHeuristic(f.aaf, *f.ar, in));
+        h.reset(parseHeuristic(f.aaf, *f.ar, in, messages));
       }
       if (!h) {
         if (std::string(expr) == "indeg") {

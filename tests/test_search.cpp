@@ -670,10 +670,8 @@ TEST(LabellingSearch, IterativePropagationMatchesRecursiveReference) {
     for (const char* e : expressions)
       orderings.emplace_back(e, [&, e]() -> std::unique_ptr<Heuristic> {
         std::istringstream in(e);
-        std::ostringstream sink;
-        std::streambuf* old = std::cerr.rdbuf(sink.rdbuf());
-        std::unique_ptr<Heuristic> h(parseHeuristic(f.aaf, *f.ar, in));
-        std::cerr.rdbuf(old);
+        Messages messages;
+        std::unique_ptr<Heuristic> h(parseHeuristic(f.aaf, *f.ar, in, messages));
         if (h) h->sort(0);
         return h;
       });

@@ -16,6 +16,7 @@
 #include "model/AAF.h"
 #include "model/Pred.h"
 #include "model/messages.h"
+#include "heuristics/expression.h"
 #include "heuristics/heuristic.h"
 #include "heuristics/heuristic_mlPred.h"
 #include "io/parser.h"
@@ -142,35 +143,42 @@ bool uses_grounded_solver(const Options& o) {
   return o.semantics == "GR" || (o.semantics == "CO" && (o.task == "DS" || o.task == "SE"));
 }
 
-Heuristic* parse_expression(AAF& aaf, AttackRelation& ar, const std::string& text) {
+std::unique_ptr<Heuristic> parse_expression(AAF& aaf, AttackRelation& ar, const std::string& text,
+                                            Messages& messages) {
   std::stringstream in(text);
-  return parseHeuristic(aaf, ar, in);
+  return std::unique_ptr<Heuristic>(parseHeuristic(aaf, ar, in, messages));
 }
 
 // Whichever of "-H", the built-in defaults and the prediction orderings
-// applies; nullptr when none can be built.
-Heuristic* choose_heuristic(const Options& o, AAF& aaf, AttackRelation& ar, Pred& pred,
-                            const std::string& predicted_label, const extension_t& grounded) {
+// applies; nullptr when none can be built. What building said goes to
+// `messages`.
+std::unique_ptr<Heuristic> choose_heuristic(const Options& o, AAF& aaf, AttackRelation& ar,
+                                            Pred& pred, const std::string& predicted_label,
+                                            const extension_t& grounded, Messages& messages) {
+  using HeuristicPtr = std::unique_ptr<Heuristic>;
   const std::string default_expr = o.semantics == "ST" ? STABLE_DEFAULT : GENERAL_DEFAULT;
-  auto parse_default = [&] { return parse_expression(aaf, ar, default_expr); };
-  if (!o.param_heuristic.empty()) return parse_expression(aaf, ar, o.param_heuristic);
+  auto parse_default = [&] { return parse_expression(aaf, ar, default_expr, messages); };
+  if (!o.param_heuristic.empty()) return parse_expression(aaf, ar, o.param_heuristic, messages);
   if (o.pred_path.empty()) return parse_default();
   if (o.task != "DC") return nullptr;
 
-  auto pred_yes = [&]() -> Heuristic* {
-    Heuristic* h = new MLPredHeuristic(aaf, pred, o.item, o.threshold);
+  auto built = [&](HeuristicPtr h) {
+    messages.append(h->notes);
+    return h;
+  };
+  auto pred_yes = [&]() -> HeuristicPtr {
+    HeuristicPtr h = built(std::make_unique<MLPredHeuristic>(aaf, pred, o.item, o.threshold));
     if (!h->isEmpty()) return h;
-    delete h;
     return parse_default();
   };
-  auto pred_no = [&]() -> Heuristic* {
+  auto pred_no = [&]() -> HeuristicPtr {
     if (grounded.empty()) return parse_default();
-    return new MLPredOrder(aaf, pred);
+    return built(std::make_unique<MLPredOrder>(aaf, pred));
   };
   if (o.pred_heuristic == "MLPredYES") return pred_yes();
   if (o.pred_heuristic == "MLPredNO") return pred_no();
   if (o.pred_heuristic == "MLPred") return predicted_label == "YES" ? pred_yes() : pred_no();
-  return new MLPredOrder(aaf, pred);
+  return built(std::make_unique<MLPredOrder>(aaf, pred));
 }
 
 void sort_heuristic(const Options& o, Heuristic& h, const std::string& predicted_label,
@@ -185,13 +193,13 @@ void sort_heuristic(const Options& o, Heuristic& h, const std::string& predicted
 }
 
 void print_extensions(const AAF& aaf, const std::vector<extension_t>& exts) {
-  std::ostream& out = std::cout;
-  out << '[';
+  std::string out = "[";
   for (size_t i = 0; i < exts.size(); ++i) {
-    if (i) out << ',';
+    if (i) out += ',';
     aaf.print(exts[i], out);
   }
-  out << "]\n";
+  out += "]\n";
+  std::cout << out;
 }
 
 void print_banner() {
@@ -226,7 +234,9 @@ void run_task(int argcnt, char** args) {
 
   std::unique_ptr<Heuristic> heuristic;
   if (!uses_grounded_solver(o)) {
-    heuristic.reset(choose_heuristic(o, aaf, ar, pred, predicted_label, grounded));
+    Messages messages;
+    heuristic = choose_heuristic(o, aaf, ar, pred, predicted_label, grounded, messages);
+    print_messages(messages);
     if (!heuristic) {
       fail("heuristic could not be parsed");
       return;
@@ -235,18 +245,20 @@ void run_task(int argcnt, char** args) {
       std::cerr << *heuristic << '\n'
                 << '[' << heuristic->get_min_val() << ", " << heuristic->get_max_val() << "]\n";
     sort_heuristic(o, *heuristic, predicted_label, grounded);
-    heuristic->printOrder(aaf);
+    // One flush for the whole listing, so it precedes later stderr lines
+    // when both streams go to one file.
+    std::cout << heuristic->printOrder(aaf) << std::flush;
   }
 
   std::unique_ptr<Solver> solver;
   if (uses_grounded_solver(o))
-    solver.reset(new GroundedSolver());
+    solver = std::make_unique<GroundedSolver>();
   else if (o.semantics == "ST")
-    solver.reset(new StableSolver(*heuristic));
+    solver = std::make_unique<StableSolver>(*heuristic);
   else if (o.semantics == "CO")
-    solver.reset(new CompleteSolver(*heuristic));
+    solver = std::make_unique<CompleteSolver>(*heuristic);
   else if (o.semantics == "PR")
-    solver.reset(new PreferredSolver(*heuristic));
+    solver = std::make_unique<PreferredSolver>(*heuristic);
   else {
     fail("Semantics " + o.semantics + " not supported");
     return;
@@ -261,8 +273,9 @@ void run_task(int argcnt, char** args) {
     } else if (exts.empty()) {
       std::cout << "NO\n";
     } else {
-      aaf.print(exts.front(), std::cout);
-      std::cout << '\n';
+      std::string out;
+      aaf.print(exts.front(), out);
+      std::cout << out << '\n';
     }
   } else if (o.task == "DS" || o.task == "DC") {
     if (o.item.empty()) {

@@ -1,34 +1,20 @@
 // The heuristic base: one (argument, score) pair per argument in `order`,
-// position-wise arithmetic, sorting, extremes and listings; the constant
-// heuristic; the labelling state a running search shows to heuristics; and
-// the expression parser that builds and combines heuristics.
+// position-wise arithmetic, sorting, extremes and listings; and the constant
+// heuristic. The concrete heuristics derive from it; the expression language
+// above them builds and combines them.
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "model/AAF.h"
 #include "model/collector.h"
+#include "model/labelling.h"
+#include "model/messages.h"
 
 using rational_t = double;
-
-// Labelling state of a backtracking search, read by dynamic heuristics. The
-// deriving search sizes and keeps the arrays; the accessors return the live
-// arrays, so a reader always sees the current partial labelling.
-class HeuristicAlgorithm {
- public:
-  const int* get_pos_range() const { return pos_range.data(); }
-  const int* get_neg_range() const { return neg_range.data(); }
-  const int* get_aggressor_cnt() const { return agressor_cnt.data(); }
-  const labelling_t& get_labels() const { return labels; }
-
- protected:
-  std::vector<int> pos_range;     // IN arguments attacking this one
-  std::vector<int> neg_range;     // IN arguments this one attacks
-  std::vector<int> agressor_cnt;  // attackers not attacked by the IN set
-  labelling_t labels;
-};
 
 class Heuristic {
  public:
@@ -40,8 +26,8 @@ class Heuristic {
   virtual int get(int from, const HeuristicAlgorithm& algo);
 
   // Combines other's scores into ours position by position ('+', '-', '*',
-  // '/', '^'); messages go to stderr without a line end.
-  void zip_in_place(const Heuristic* other, char op);
+  // '/', '^'); warnings go to `messages` for stderr, without a line end.
+  void zip_in_place(const Heuristic* other, char op, Messages& messages);
   void sort(int from);           // descending score, stable
   void sortAscending(int from);  // ascending score, stable
   rational_t get_min_val() const;  // min(0, least score)
@@ -49,7 +35,7 @@ class Heuristic {
   bool is_dynamic() const { return _dynamic; }
   bool is_const() const { return _const; }
   bool isEmpty() const { return order.empty(); }
-  void printOrder(AAF& aaf) const;  // the listing on stdout
+  std::string printOrder(const AAF& aaf) const;  // the listing for stdout
 
  protected:
   const bool _dynamic;
@@ -57,6 +43,8 @@ class Heuristic {
 
  public:
   std::vector<std::pair<int, rational_t>> order;
+  // What building this heuristic had to say (warnings for stdout).
+  Messages notes;
 };
 
 // One line per pair: "id : score".
@@ -67,7 +55,3 @@ class ConstHeuristic : public Heuristic {
   ConstHeuristic(rational_t value, int n);
   int get(int from, const HeuristicAlgorithm& algo) override;  // returns from
 };
-
-// Reads one prefix term from `in` and builds it; nullptr when it cannot be
-// built. The caller owns the result.
-Heuristic* parseHeuristic(AAF& aaf, AttackRelation& ar, std::istream& in);

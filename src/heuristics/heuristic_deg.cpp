@@ -89,9 +89,9 @@ ExtendedDegreeRatioHeuristic::ExtendedDegreeRatioHeuristic(AttackRelation& ar)
 
 // ---------------------------------------------------------------- dynamic
 
-DynamicDegreeHeuristic::DynamicDegreeHeuristic(AttackRelation& ar, int window_size,
-                                               rational_t weight)
-    : Heuristic(true, false), window_size(window_size), weight(weight) {
+DynamicDegreeHeuristic::DynamicDegreeHeuristic(AttackRelation& ar, int window,
+                                               rational_t factor)
+    : Heuristic(true, false), window_size(window), weight(factor) {
   fill_zero(order, ar.arg_cnt);
 }
 
@@ -113,8 +113,8 @@ int DynamicDegreeHeuristic::get(int from, const HeuristicAlgorithm& algo) {
   return order[from].first;
 }
 
-DynamicDegreeRatioHeuristic::DynamicDegreeRatioHeuristic(AttackRelation& ar, int window_size)
-    : Heuristic(true, false), window_size(window_size) {
+DynamicDegreeRatioHeuristic::DynamicDegreeRatioHeuristic(AttackRelation& ar, int window)
+    : Heuristic(true, false), window_size(window) {
   fill_zero(order, ar.arg_cnt);
 }
 
@@ -136,8 +136,8 @@ int DynamicDegreeRatioHeuristic::get(int from, const HeuristicAlgorithm& algo) {
   return order[from].first;
 }
 
-DefensorHeuristic::DefensorHeuristic(AttackRelation& ar, int window_size, rational_t weight)
-    : Heuristic(true, false), ar(ar), window_size(window_size), weight(weight) {
+DefensorHeuristic::DefensorHeuristic(AttackRelation& relation, int window, rational_t factor)
+    : Heuristic(true, false), ar(relation), window_size(window), weight(factor) {
   fill_zero(order, ar.arg_cnt);
 }
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -42,8 +41,8 @@ double available_memory_bytes() {
 
 }  // namespace
 
-DenseExponentialHeuristic::DenseExponentialHeuristic(AAF& aaf, int window_size)
-    : Heuristic(window_size != 0, false), window_size(window_size) {
+DenseExponentialHeuristic::DenseExponentialHeuristic(AAF& aaf, int window)
+    : Heuristic(window != 0, false), window_size(window) {
   const Eigen::Index n = static_cast<Eigen::Index>(aaf.args.size());
   Eigen::MatrixXf result;
   {  // a, pot and next are released here, before result is kept
@@ -134,12 +133,13 @@ template class ExponentialHeuristic<float, 0>;
 
 Heuristic* getExponentialHeuristic(AAF& aaf) { return new ExponentialHeuristic<float, 0>(aaf); }
 
-Heuristic* newDenseExponentialHeuristic(AAF& aaf, int window_size, const char* keyword) {
+Heuristic* newDenseExponentialHeuristic(AAF& aaf, int window_size, const char* keyword,
+                                        Messages& messages) {
   const double n = static_cast<double>(aaf.args.size());
   const double need = DENSE_MATRICES_AT_PEAK * n * n * sizeof(float);
   if (need > available_memory_bytes()) {
-    std::cerr << "Fail: Heuristic \"" << keyword << "\" needs too much memory for "
-              << aaf.args.size() << " arguments" << std::endl;
+    messages.err(std::string("Fail: Heuristic \"") + keyword + "\" needs too much memory for " +
+                 std::to_string(aaf.args.size()) + " arguments\n");
     return nullptr;
   }
   return new DenseExponentialHeuristic(aaf, window_size);

@@ -34,7 +34,8 @@ class ExponentialHeuristic : public Heuristic {
 
 Heuristic* getExponentialHeuristic(AAF& aaf);
 
-// Builds a DenseExponentialHeuristic, or writes
-// "Fail: Heuristic "<keyword>" needs too much memory for N arguments" and
-// returns nullptr when its matrices would not fit in the available memory.
-Heuristic* newDenseExponentialHeuristic(AAF& aaf, int window_size, const char* keyword);
+// Builds a DenseExponentialHeuristic; when its matrices would not fit in the
+// available memory, adds "Fail: Heuristic "<keyword>" needs too much memory
+// for N arguments" to `messages` and returns nullptr.
+Heuristic* newDenseExponentialHeuristic(AAF& aaf, int window_size, const char* keyword,
+                                        Messages& messages);

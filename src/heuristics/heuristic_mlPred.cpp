@@ -1,7 +1,6 @@
 #include "heuristics/heuristic_mlPred.h"
 
 #include <algorithm>
-#include <iostream>
 #include <vector>
 
 // All four constructors loop over the prediction entries that have a
@@ -59,7 +58,7 @@ struct Collection {
   size_t n_possible = 0, n_defenders = 0;
 };
 
-Collection collect(const AAF& aaf, const Pred& pred, int item) {
+Collection collect(const AAF& aaf, const Pred& pred, int item, Messages& notes) {
   const AttackRelation ar(aaf);
   const int n = ar.arg_cnt;
   Collection c;
@@ -83,7 +82,7 @@ Collection collect(const AAF& aaf, const Pred& pred, int item) {
     const bool is_defender = std::any_of(cur_attacks.begin(), cur_attacks.end(),
                                          [&](arg_t a) { return c.attackers[a] != 0; });
     if (!aligned(aaf, pred, k)) {
-      std::cout << MISALIGNED;
+      notes.out(MISALIGNED);
       continue;
     }
     if (pred.predictLabel[k] != "YES") {
@@ -124,7 +123,7 @@ MLPredHeuristic::MLPredHeuristic(AAF& aaf, Pred& pred, std::string item, float t
     : Heuristic(false, false) {
   const int item_index = aaf.getId(item);
   if (item_index < 0) return;
-  const Collection c = collect(aaf, pred, item_index);
+  const Collection c = collect(aaf, pred, item_index, notes);
   // Single precision on purpose: the cut-off must match to the last bit.
   if (static_cast<float>(c.n_defenders) < static_cast<float>(c.n_possible) * threshold) return;
   append_collection(order, c, pred);
@@ -146,7 +145,7 @@ MLPredHeuristicDyn::MLPredHeuristicDyn(AAF& aaf, Pred& pred, std::string item)
     : Heuristic(true, false) {
   const int item_index = aaf.getId(item);
   if (item_index < 0) return;
-  const Collection c = collect(aaf, pred, item_index);
+  const Collection c = collect(aaf, pred, item_index, notes);
   if (c.n_defenders < 6) return;
   append_collection(order, c, pred);
   complete(order, static_cast<int>(aaf.args.size()));
@@ -167,7 +166,7 @@ MLPredHeuristic2::MLPredHeuristic2(AAF& aaf, Pred& pred, std::string item)
   const size_t m = usable_entries(aaf, pred);
   for (size_t k = 0; k < m; ++k) {
     if (!aligned(aaf, pred, k)) {
-      std::cout << MISALIGNED;
+      notes.out(MISALIGNED);
       continue;
     }
     const float p = pred.predProp[k];

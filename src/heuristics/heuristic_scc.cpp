@@ -4,9 +4,9 @@
 
 // ---------------------------------------------------------------- Tarjan
 
-TarjansAlgorithm::TarjansAlgorithm(const AttackRelation& ar)
-    : n(ar.arg_cnt),
-      ar(ar),
+TarjansAlgorithm::TarjansAlgorithm(const AttackRelation& relation)
+    : n(relation.arg_cnt),
+      ar(relation),
       visited(n, false),
       on_stack(n, false),
       indices(n, 0),

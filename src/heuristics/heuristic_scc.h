@@ -41,7 +41,7 @@ std::vector<int> compute_sccs(const AttackRelation& ar);
 // attacking it.
 class SCC {
  public:
-  SCC(int id, int root) : id(id), root(root) {}
+  SCC(int ident, int root_arg) : id(ident), root(root_arg) {}
   // This component attacks b: if b holds the larger rank, record this one as
   // b's parent, exchange the ranks and let this one's parents move up in
   // turn. `i` is the depth of the cascade, 0 for the first call; unused.

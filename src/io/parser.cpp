@@ -14,7 +14,7 @@ namespace {
 // stay in aaf.args, so a million names cost two allocations, not a million.
 class NameTable {
  public:
-  explicit NameTable(AAF& aaf) : aaf(aaf), slots(1024) {}
+  explicit NameTable(AAF& target) : aaf(target), slots(1024) {}
 
   void declare(const std::string& label) {
     const arg_t id = static_cast<arg_t>(aaf.args.size());

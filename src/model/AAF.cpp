@@ -15,20 +15,20 @@ int AAF::getId(const std::string& label) const {
   return -1;
 }
 
-void AAF::print(std::vector<int> ids, std::ostream& out) const {
-  out << '[';
+void AAF::print(const std::vector<int>& ids, std::string& out) const {
+  out += '[';
   for (size_t i = 0; i < ids.size(); ++i) {
-    if (i) out << ',';
-    out << args[ids[i]].label;
+    if (i) out += ',';
+    out += args[ids[i]].label;
   }
-  out << ']';
+  out += ']';
 }
 
-void AAF::todot(std::ostream& out) const {
-  out << "digraph G {\n";
-  for (const Argument& a : args) out << a.label << ";\n";
-  for (const Attack& t : atts) out << t.active.label << " -> " << t.passive.label << ";\n";
-  out << '}';
+void AAF::todot(std::string& out) const {
+  out += "digraph G {\n";
+  for (const Argument& a : args) out += a.label + ";\n";
+  for (const Attack& t : atts) out += t.active.label + " -> " + t.passive.label + ";\n";
+  out += '}';
 }
 
 std::ostream& operator<<(std::ostream& out, const Argument& a) { return out << a.label; }

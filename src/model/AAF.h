@@ -33,9 +33,9 @@ struct AAF {
 
   // Id of the first argument named `label`, -1 if none (linear scan).
   int getId(const std::string& label) const;
-  // "[" labels of `ids` joined by "," "]", no line end.
-  void print(std::vector<int> ids, std::ostream& out) const;
-  void todot(std::ostream& out) const;
+  // Appends "[" labels of `ids` joined by "," "]", no line end.
+  void print(const std::vector<int>& ids, std::string& out) const;
+  void todot(std::string& out) const;
 };
 
 std::ostream& operator<<(std::ostream& out, const Argument& a);

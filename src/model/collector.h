@@ -39,7 +39,7 @@ extension_t extension_of(const labelling_t& labels);
 
 class ExtensionEnumerator : public ExtensionCollector {
  public:
-  explicit ExtensionEnumerator(int max_cnt) : max_cnt(max_cnt) {}
+  explicit ExtensionEnumerator(int limit) : max_cnt(limit) {}
   void report_ext_labelling(const labelling_t& labels) override;
   void report_ext_labelling(const labelling_t& labels, const extension_t& ext) override;
 
@@ -52,8 +52,8 @@ class ExtensionEnumerator : public ExtensionCollector {
 
 class ArgumentJustifier : public ExtensionCollector {
  public:
-  ArgumentJustifier(int arg, bool sceptical)
-      : sceptical(sceptical), arg(arg), justified(sceptical) {}
+  ArgumentJustifier(int queried, bool is_sceptical)
+      : sceptical(is_sceptical), arg(queried), justified(is_sceptical) {}
   using ExtensionCollector::report_ext_labelling;
   void report_ext_labelling(const labelling_t& labels) override;
   bool is_justified() const { return justified; }

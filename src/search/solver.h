@@ -40,7 +40,7 @@ class GroundedSolver : public Solver {
 
 class CompleteSolver : public Solver {
  public:
-  explicit CompleteSolver(Heuristic& heuristic) : heuristic(heuristic) {}
+  explicit CompleteSolver(Heuristic& order) : heuristic(order) {}
   std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
   bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
                Pred& prediction) override;
@@ -51,7 +51,7 @@ class CompleteSolver : public Solver {
 
 class PreferredSolver : public Solver {
  public:
-  explicit PreferredSolver(Heuristic& heuristic) : heuristic(heuristic) {}
+  explicit PreferredSolver(Heuristic& order) : heuristic(order) {}
   std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
   bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
                Pred& prediction) override;
@@ -62,7 +62,7 @@ class PreferredSolver : public Solver {
 
 class StableSolver : public Solver {
  public:
-  explicit StableSolver(Heuristic& heuristic) : heuristic(heuristic) {}
+  explicit StableSolver(Heuristic& order) : heuristic(order) {}
   std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
   bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
                Pred& prediction) override;

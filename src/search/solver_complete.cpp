@@ -66,8 +66,8 @@ class CompleteEnumerator : public HeuristicAlgorithm {
   std::vector<Frame> frames;         // propagation stack, at most n deep
 };
 
-CompleteEnumerator::CompleteEnumerator(const AttackRelation& ar, bool preferred)
-    : ar(ar), n(ar.arg_cnt), preferred(preferred) {
+CompleteEnumerator::CompleteEnumerator(const AttackRelation& relation, bool maximal)
+    : ar(relation), n(relation.arg_cnt), preferred(maximal) {
   labels.assign(n, labels::BLANK);
   pos_range.assign(n, 0);
   neg_range.assign(n, 0);
@@ -268,7 +268,7 @@ void CompleteEnumerator::enumComplete(Heuristic& heuristic, ExtensionCollector& 
 // some argument that an earlier one has IN, so it is never a strict superset.
 class MaximalFilter : public ExtensionCollector {
  public:
-  explicit MaximalFilter(ExtensionCollector& collector) : collector(collector) {}
+  explicit MaximalFilter(ExtensionCollector& next) : collector(next) {}
   using ExtensionCollector::report_ext_labelling;
   void report_ext_labelling(const labelling_t& labels) override;
 

@@ -59,8 +59,8 @@ class StableEnumerator : public HeuristicAlgorithm {
   std::vector<Frame> frames;         // propagation stack, at most n deep
 };
 
-StableEnumerator::StableEnumerator(const AttackRelation& ar)
-    : ar(ar), n(ar.arg_cnt), uncovered_cnt(n) {
+StableEnumerator::StableEnumerator(const AttackRelation& relation)
+    : ar(relation), n(relation.arg_cnt), uncovered_cnt(n) {
   labels.assign(n, labels::BLANK);
   pos_range.assign(n, 0);
   neg_range.assign(n, 0);
