@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,14 +28,32 @@ inline std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-// A private scratch directory per test process.
+// A private scratch directory per test process under the system's temporary
+// folder, removed with everything in it when the process ends.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::string tmpl = ((ec ? fs::path("/tmp") : base) / "tarvind-test-XXXXXX").string();
+    const char* d = mkdtemp(tmpl.data());
+    path = d ? std::string(d) : (ec ? fs::path("/tmp") : base).string();
+    owned = d != nullptr;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (owned) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+
+ private:
+  bool owned = false;
+};
+
 inline const std::string& scratch_dir() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/tarvind-test-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
-  return dir;
+  static const ScratchDir dir;
+  return dir.path;
 }
 
 // Writes `content` to a file named `name` in the scratch directory.
