@@ -288,6 +288,11 @@ std::string backtracks_line(int count) {
   return "Number of backtracks: " + std::to_string(count) + '\n';
 }
 
+void keep_witness(Solver& solver, const ArgumentJustifier& justifier) {
+  solver.has_witness = justifier.has_deciding();
+  solver.witness = justifier.deciding_extension();
+}
+
 }  // namespace
 
 std::vector<extension_t> StableSolver::enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) {
@@ -300,6 +305,8 @@ std::vector<extension_t> StableSolver::enum_exts(const AttackRelation& ar, Pred&
 }
 
 bool StableSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred& pred) {
+  has_witness = false;
+  witness.clear();
   ArgumentJustifier justifier(arg, sceptical);
   StableEnumerator search(ar);
   if (!sceptical && is_self_attacker(ar, arg)) {
@@ -312,5 +319,6 @@ bool StableSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool scept
                               : search.set_in(arg, indices::STOP, justifier);
   if (open) search.enumStable(heuristic, justifier, pred);
   notes.out(backtracks_line(search.backtrack_count()));
+  keep_witness(*this, justifier);
   return justifier.is_justified();
 }
