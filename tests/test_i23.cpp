@@ -52,6 +52,10 @@ TEST(ParseI23, AcceptedLanguage) {
       EXPECT_EQ(aaf.args[i].label, std::to_string(i + 1));
     }
     EXPECT_EQ(attack_ids(aaf), c.attacks);
+    for (const Attack& t : aaf.atts) {
+      EXPECT_EQ(t.active.label, aaf.args[t.active.id].label);
+      EXPECT_EQ(t.passive.label, aaf.args[t.passive.id].label);
+    }
   }
 }
 

@@ -62,7 +62,7 @@ class Reader {
     if (cnt > 2) return fail("trailing text after the attack");
     const int from = index(tok[0]), to = from < 0 ? -1 : index(tok[1]);
     if (to < 0) return false;
-    aaf.atts.push_back(Attack{aaf.args[from], aaf.args[to]});
+    aaf.atts.push_back(Attack{argument(from, tok[0]), argument(to, tok[1])});
     return true;
   }
 
@@ -108,6 +108,14 @@ class Reader {
       return -1;
     }
     return static_cast<int>(v - 1);
+  }
+
+  // The argument with identifier id, named by its valid index token t. The
+  // name is made from the token rather than copied from aaf.args: on large
+  // frameworks that lookup is a cache miss per attack and most of the read.
+  Argument argument(int id, std::string_view t) const {
+    if (t[0] >= '1' && t[0] <= '9') return Argument{id, std::string(t)};
+    return Argument{id, std::to_string(id + 1)};  // sign or leading zeros
   }
 
   AAF& aaf;
