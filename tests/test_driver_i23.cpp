@@ -52,9 +52,10 @@ TEST(DriverI23, AnswersInThe2023Style) {
       {{"-p", "DC-GR", "-f", chain, "-a", "1"}, "YES\nw 1 3\n"},
       {{"-p", "DC-PR", "-f", odd, "-a", "1"}, "NO\n"},
       {{"-p", "DC-GR", "-f", fork, "-a", "1"}, "NO\n"},
+      {{"-p", "DS-GR", "-f", fork, "-a", "3"}, "NO\nw\n"},  // the grounded extension
       {{"-p", "DS-PR", "-f", fork, "-a", "3"}, "NO\nw 2\n"},  // the counterexample
       {{"-p", "DS-ST", "-f", fork, "-a", "1"}, "NO\nw 2\n"},
-      {{"-p", "DS-CO", "-f", fork, "-a", "2"}, "NO\nw\n"},  // grounded shows it
+      {{"-p", "DS-CO", "-f", odd, "-a", "1"}, "NO\nw 4\n"},
       {{"-p", "DS-GR", "-f", odd, "-a", "4"}, "YES\n"},
       {{"-p", "DS-PR", "-f", odd, "-a", "4"}, "YES\n"},
       {{"-p", "DS-ST", "-f", odd, "-a", "1"}, "YES\n"},  // vacuously: no stable extension
@@ -157,6 +158,8 @@ TEST(DriverI23, ExitStatus) {
     EXPECT_EQ(r.status, c.status);
     const std::string err = tool::without_timings(r.err);
     EXPECT_EQ(err.substr(0, err.find('\n')), c.err);
-    if (c.status) EXPECT_EQ(r.out, "");
+    if (c.status) {
+      EXPECT_EQ(r.out, "");
+    }
   }
 }

@@ -148,7 +148,9 @@ TEST(ParseI23, SurvivesHostileBytes) {
     AAF aaf;
     std::istringstream in(s);
     const auto fault = parseI23(aaf, in);
-    if (fault) EXPECT_EQ(fault->rfind("line ", 0), 0u) << *fault;
+    if (fault) {
+      EXPECT_EQ(fault->rfind("line ", 0), 0u) << *fault;
+    }
     for (size_t i = 0; i < aaf.args.size(); ++i) ASSERT_EQ(aaf.args[i].id, static_cast<int>(i));
     for (const Attack& t : aaf.atts) {
       ASSERT_LT(static_cast<size_t>(t.active.id), aaf.args.size());
