@@ -10,7 +10,9 @@
       one "name,LABEL,probability;" line per argument of FILE.apx, in file
       order, for runs with -pred.
 
-Output goes to stdout unless -o is given. The same arguments and seed always
+random and chain take --i23 to write the same framework in the ICCMA 2023
+format instead (a{i} becomes argument i+1). Output goes to stdout unless -o
+is given. The same arguments and seed always
 give the same file.
 """
 import argparse
@@ -54,6 +56,17 @@ def apx_names(path):
     return names
 
 
+def to_i23(lines):
+    # The generators name arguments a0..a{N-1} and declare them first.
+    n = sum(1 for l in lines if l.startswith("arg("))
+    out = ["p af %d" % n]
+    for l in lines:
+        if l.startswith("att("):
+            x, y = l[4:-2].split(",")
+            out.append("%d %d" % (int(x[1:]) + 1, int(y[1:]) + 1))
+    return out
+
+
 def pred_lines(names, yes_rate, rng):
     out = []
     for name in names:
@@ -83,6 +96,8 @@ def main(argv):
 
     for s in (r, c, p):
         s.add_argument("-o", "--output")
+    for s in (r, c):
+        s.add_argument("--i23", action="store_true", help="write the ICCMA 2023 format")
     a = ap.parse_args(argv)
 
     if a.kind == "random":
@@ -96,6 +111,8 @@ def main(argv):
     else:
         lines = pred_lines(apx_names(a.apx), a.yes_rate, random.Random(a.seed))
 
+    if a.kind != "pred" and a.i23:
+        lines = to_i23(lines)
     text = "".join(l + "\n" for l in lines)
     if a.output:
         with open(a.output, "w") as f:

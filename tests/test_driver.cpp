@@ -1,5 +1,5 @@
 // End-to-end checks of the command line: informational forms, the option
-// scan, every failure line, answers and timing lines.
+// scan, every failure line, answers, timing lines and exit statuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,7 +39,9 @@ void check(const std::vector<Case>& cases) {
     for (const auto& a : c.args) cmd += a + " ";
     SCOPED_TRACE(cmd);
     const auto r = tool::run(c.args);
-    EXPECT_EQ(r.status, 0);
+    // Each of these failures stops the run; the arithmetic warnings of the
+    // expression language, which do not, are checked on their own.
+    EXPECT_EQ(r.status, c.err.find("Fail: ") == std::string::npos ? 0 : 1);
     if (c.out != "*") {
       EXPECT_EQ(r.out, c.out);
     }
@@ -57,14 +59,23 @@ TEST(Driver, InformationalForms) {
   EXPECT_EQ(banner.out.rfind("tarvind 0.2\n", 0), 0u);
   EXPECT_EQ(std::count(banner.out.begin(), banner.out.end(), '\n'), 3);
   check({
-      {{"--formats"}, "[apx,tgf]\n", "", {}},
-      {{"--formats", "-p", "EE-GR"}, "[apx,tgf]\n", "", {}},
+      {{"--formats"}, "[apx,tgf,i23]\n", "", {}},
+      {{"--formats", "-p", "EE-GR"}, "[apx,tgf,i23]\n", "", {}},
+      {{"--version"}, "tarvind 0.2\n", "", {}},
+      {{"--version", "--help"}, "tarvind 0.2\n", "", {}},
       {{"--problems"},
        "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,DS-CO,DS-PR]\n",
        "",
        {}},
       {{"-p", "EE-PR", "--formats"}, "", "Fail: Obligatory params missing\n", {}},
+      {{"-p", "EE-PR", "--help"}, "", "Fail: Obligatory params missing\n", {}},
   });
+  const auto help = tool::run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("usage: tarvind -p TASK -f FILE", 0), 0u) << help.out;
+  for (const char* option : {"-fo", "-a", "-H", "-d", "-pred", "-t", "-predH", "i23"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
 TEST(Driver, OptionScanFailures) {
@@ -134,6 +145,14 @@ TEST(Driver, DiagnosticLineAndSecondAlgorithmTiming) {
        "foo ; DC-GR ; x y ; |A| = 4 ; |R| = 3\n",
        {"parsing", "heuristic", "algorithm", "algorithm"}},
   });
+}
+
+// Messages that do not stop the run leave the status at 0, whatever they say.
+TEST(Driver, ArithmeticWarningsKeepStatusZero) {
+  const auto w = tool::run({"-p", "EE-PR", "-f", EX + "chain.apx", "-H", "/ 1 indeg"});
+  EXPECT_EQ(w.status, 0);
+  EXPECT_NE(w.err.find("Fail: division by zero"), std::string::npos) << w.err;
+  EXPECT_EQ(tool::last_line(w.out), "[[a,c]]");
 }
 
 TEST(Driver, StreamsInterleaveInStepOrder) {

@@ -97,7 +97,8 @@ inline std::string run_merged(const std::vector<std::string>& args) {
   for (const auto& a : args) cmd += " '" + a + "'";
   const std::string path = scratch_dir() + "/merged.txt";
   cmd += " >'" + path + "' 2>&1";
-  if (std::system(cmd.c_str()) != 0) return "<system failed>";
+  // Any exit status is fine here; -1 means the shell did not run.
+  if (std::system(cmd.c_str()) == -1) return "<system failed>";
   return slurp(path);
 }
 

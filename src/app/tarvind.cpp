@@ -1,7 +1,7 @@
 // The driver: one process answers one task. main reads like the list of run
 // steps; each step is a small function below. Answers go to stdout, failures
-// ("Fail: ..."), the diagnostic line and timings to stderr; the exit status
-// is 0 on every path.
+// ("Fail: ..."), the diagnostic line and timings to stderr. A run that stops
+// on a failure exits with status 1, every other run with 0.
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -19,6 +19,7 @@
 #include "heuristics/expression.h"
 #include "heuristics/heuristic.h"
 #include "heuristics/heuristic_mlPred.h"
+#include "io/i23.h"
 #include "io/parser.h"
 #include "search/solver.h"
 #include "app/test.h"
@@ -44,9 +45,16 @@ class Clock {
 // every failure line and the two streams interleave in step order.
 void fail(const std::string& msg) { std::cerr << "Fail: " << msg << '\n'; }
 
-// Writes what a unit below had to say, in its order, and forgets it.
-void print_messages(Messages& messages) {
-  for (const Message& m : messages.list) (m.to_err ? std::cerr : std::cout) << m.text;
+// Writes what a unit below had to say, in its order, and forgets it. With
+// `quiet_out`, stdout holds the answer alone: lines meant for it go to stderr
+// when `debug`, else nowhere.
+void print_messages(Messages& messages, bool quiet_out = false, bool debug = false) {
+  for (const Message& m : messages.list) {
+    if (m.to_err || (quiet_out && debug))
+      std::cerr << m.text;
+    else if (!quiet_out)
+      std::cout << m.text;
+  }
   messages.clear();
 }
 
@@ -57,7 +65,23 @@ struct Options {
   std::string task, semantics, path, format, item, param_heuristic, param_debug_options,
       pred_path, threshold_str, pred_heuristic;
   float threshold = 0.35f;
+  // Answers as the 2023 competition rules write them: on i23 input only.
+  bool iccma23() const { return format == "i23"; }
+  bool debug() const { return !param_debug_options.empty(); }
 };
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The format a file name implies (exact, case-sensitive endings); empty when
+// none. A bare ending with no name before it implies nothing.
+std::string format_of_name(const std::string& path) {
+  if (ends_with(path, ".apx")) return "apx";
+  if (ends_with(path, ".tgf")) return "tgf";
+  if (ends_with(path, ".af") || ends_with(path, ".i23")) return "i23";
+  return "";
+}
 
 // Scans option/value pairs; false when the run must end (message written).
 bool scan_options(int argcnt, char** args, Options& o) {
@@ -93,11 +117,7 @@ bool scan_options(int argcnt, char** args, Options& o) {
   if (!o.pred_path.empty() && o.pred_heuristic.empty()) o.pred_heuristic = "MLPred";
   // No number in the text gives 0.
   if (!o.threshold_str.empty()) o.threshold = std::strtof(o.threshold_str.c_str(), nullptr);
-  if (o.format.empty() && o.path.size() > 4) {
-    const std::string ext = o.path.substr(o.path.size() - 4);
-    if (ext == ".apx") o.format = "apx";
-    else if (ext == ".tgf") o.format = "tgf";
-  }
+  if (o.format.empty()) o.format = format_of_name(o.path);
   if (o.task.empty() || o.semantics.empty() || o.path.empty() || o.format.empty()) {
     fail("Obligatory params missing");
     return false;
@@ -120,6 +140,13 @@ bool read_framework(const Options& o, AAF& aaf) {
   if (!open_input(o.path, file)) {
     fail_open(o.path);
     return false;
+  }
+  if (o.iccma23()) {
+    if (const auto fault = parseI23(aaf, file)) {
+      fail(*fault);
+      return false;
+    }
+    return true;
   }
   const auto bad = o.format == "apx" ? parseAPX(aaf, file) : parseTGF(aaf, file);
   if (bad) {
@@ -202,28 +229,111 @@ void print_extensions(const AAF& aaf, const std::vector<extension_t>& exts) {
   std::cout << out;
 }
 
+// A 2023 extension line: "w" and the arguments, each after one blank.
+void print_w_line(const AAF& aaf, const extension_t& ext) {
+  std::ostream& out = std::cout;
+  out << 'w';
+  for (int a : ext) out << ' ' << aaf.args[a].label;
+  out << '\n';
+}
+
+// EE and SE answers in the style of the input format.
+void print_enum_answer(const Options& o, const AAF& aaf, const std::vector<extension_t>& exts) {
+  if (exts.empty() && (o.task == "SE" || o.iccma23())) {
+    std::cout << "NO\n";
+  } else if (o.iccma23()) {
+    for (const extension_t& e : exts) print_w_line(aaf, e);
+  } else if (o.task == "EE") {
+    print_extensions(aaf, exts);
+  } else {
+    std::string out;
+    aaf.print(exts.front(), out);
+    std::cout << out << '\n';
+  }
+}
+
+// DC and DS answers; on i23 input a credulous YES and a sceptical NO carry
+// the solver's witness. False (message written) when it kept none.
+bool print_query_answer(const Options& o, const AAF& aaf, bool yes, const Solver& solver) {
+  const bool shown = o.iccma23() && yes == (o.task == "DC");
+  if (shown && !solver.has_witness) {
+    fail("the solver kept no witness for its answer");
+    return false;
+  }
+  std::cout << (yes ? "YES" : "NO") << '\n';
+  if (shown) print_w_line(aaf, solver.witness);
+  return true;
+}
+
 void print_banner() {
   std::cout << "tarvind 0.2\n"
                "The tarvind project\n"
                "Report problems through the tarvind issue tracker\n";
 }
 
-void run_task(int argcnt, char** args) {
+void print_version() { std::cout << "tarvind 0.2\n"; }
+
+void print_usage() {
+  std::cout
+      << "usage: tarvind -p TASK -f FILE [-fo FORMAT] [-a ARGUMENT] [options]\n"
+         "       tarvind --help | --version | --formats | --problems | --test\n"
+         "  -p TASK       problem and semantics, e.g. DC-PR (see --problems)\n"
+         "  -f FILE       the framework\n"
+         "  -fo FORMAT    apx, tgf or i23; without it the file name decides\n"
+         "                (.apx, .tgf, .af or .i23)\n"
+         "  -a ARGUMENT   the queried argument of DC and DS\n"
+         "  -H EXPR       heuristic expression ordering the labelling search\n"
+         "  -d LEVEL      diagnostics on stderr (2 also dumps the heuristic)\n"
+         "  -pred FILE    prediction file; -t THRESHOLD (default 0.35),\n"
+         "                -predH MODE (MLPred, MLPredYES, MLPredNO)\n"
+         "On i23 input the answer follows the ICCMA 2023 rules and stdout holds\n"
+         "nothing else. A run that stops on a \"Fail: \" line exits with status 1.\n";
+}
+
+// Builds, sorts and lists the heuristic; nullptr (message written) when none
+// can be built. On i23 input the listing goes to stderr, and only with -d.
+std::unique_ptr<Heuristic> build_heuristic(const Options& o, AAF& aaf, AttackRelation& ar,
+                                           Pred& pred, const std::string& predicted_label,
+                                           const extension_t& grounded) {
+  Messages messages;
+  std::unique_ptr<Heuristic> h =
+      choose_heuristic(o, aaf, ar, pred, predicted_label, grounded, messages);
+  // On i23 input standard output holds only the answer, so the building
+  // warnings go to standard error there.
+  print_messages(messages, o.iccma23(), true);
+  if (!h) {
+    fail("heuristic could not be parsed");
+    return nullptr;
+  }
+  if (o.param_debug_options == "2")
+    std::cerr << *h << '\n' << '[' << h->get_min_val() << ", " << h->get_max_val() << "]\n";
+  sort_heuristic(o, *h, predicted_label, grounded);
+  // One flush for the whole listing, so it precedes later stderr lines when
+  // both streams go to one file.
+  if (!o.iccma23())
+    std::cout << h->printOrder(aaf) << std::flush;
+  else if (o.debug())
+    std::cerr << h->printOrder(aaf);
+  return h;
+}
+
+// One task; false when it stopped on a failure.
+bool run_task(int argcnt, char** args) {
   Options o;
-  if (!scan_options(argcnt, args, o)) return;
+  if (!scan_options(argcnt, args, o)) return false;
 
   Clock clock;
   AAF aaf;
-  if (!read_framework(o, aaf)) return;
+  if (!read_framework(o, aaf)) return false;
   const int itemIndex = aaf.getId(o.item);
   std::string predicted_label;
   Pred pred;
   if (!o.pred_path.empty()) {
-    if (!read_predictions(o, pred)) return;
+    if (!read_predictions(o, pred)) return false;
     if (itemIndex >= 0 && static_cast<size_t>(itemIndex) < pred.predictLabel.size())
       predicted_label = pred.predictLabel[itemIndex];
   }
-  const bool debug = !o.param_debug_options.empty();
+  const bool debug = o.debug();
   if (debug)
     std::cerr << o.format << " ; " << o.task << "-" << o.semantics << " ; " << o.param_heuristic
               << " ; |A| = " << aaf.args.size() << " ; |R| = " << aaf.atts.size() << '\n';
@@ -234,20 +344,8 @@ void run_task(int argcnt, char** args) {
 
   std::unique_ptr<Heuristic> heuristic;
   if (!uses_grounded_solver(o)) {
-    Messages messages;
-    heuristic = choose_heuristic(o, aaf, ar, pred, predicted_label, grounded, messages);
-    print_messages(messages);
-    if (!heuristic) {
-      fail("heuristic could not be parsed");
-      return;
-    }
-    if (o.param_debug_options == "2")
-      std::cerr << *heuristic << '\n'
-                << '[' << heuristic->get_min_val() << ", " << heuristic->get_max_val() << "]\n";
-    sort_heuristic(o, *heuristic, predicted_label, grounded);
-    // One flush for the whole listing, so it precedes later stderr lines
-    // when both streams go to one file.
-    std::cout << heuristic->printOrder(aaf) << std::flush;
+    heuristic = build_heuristic(o, aaf, ar, pred, predicted_label, grounded);
+    if (!heuristic) return false;
   }
 
   std::unique_ptr<Solver> solver;
@@ -261,66 +359,66 @@ void run_task(int argcnt, char** args) {
     solver = std::make_unique<PreferredSolver>(*heuristic);
   else {
     fail("Semantics " + o.semantics + " not supported");
-    return;
+    return false;
   }
   clock.stop("heuristic");
 
   if (o.task == "EE" || o.task == "SE") {
     const auto exts = solver->enum_exts(ar, pred, o.task == "EE" ? 0 : 1);
-    print_messages(solver->notes);
-    if (o.task == "EE") {
-      print_extensions(aaf, exts);
-    } else if (exts.empty()) {
-      std::cout << "NO\n";
-    } else {
-      std::string out;
-      aaf.print(exts.front(), out);
-      std::cout << out << '\n';
-    }
+    print_messages(solver->notes, o.iccma23(), debug);
+    print_enum_answer(o, aaf, exts);
   } else if (o.task == "DS" || o.task == "DC") {
     if (o.item.empty()) {
       fail("Params missing");
-      return;
+      return false;
     }
     if (itemIndex < 0) {
       fail("Argument \"" + o.item + "\" not found");
-      return;
+      return false;
     }
     const bool yes = solver->justify(aaf, ar, itemIndex, o.task == "DS", pred);
-    print_messages(solver->notes);
-    std::cout << (yes ? "YES" : "NO") << '\n';
+    print_messages(solver->notes, o.iccma23(), debug);
+    if (!print_query_answer(o, aaf, yes, *solver)) return false;
   } else {
     fail("Unknown task " + o.task);
-    return;
+    return false;
   }
   clock.stop("algorithm");
   if (debug) clock.stop("algorithm");
+  return true;
 }
 
 }  // namespace
 
 int main(int argcnt, char** args) {
   std::ios::sync_with_stdio(false);
+  int status = 0;
   try {
     if (argcnt <= 1) {
       print_banner();
     } else {
       const std::string first = args[1];
       if (first == "--formats")
-        std::cout << "[apx,tgf]\n";
+        std::cout << "[apx,tgf,i23]\n";
       else if (first == "--problems")
         std::cout << "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,"
                      "DS-CO,DS-PR]\n";
+      else if (first == "--help")
+        print_usage();
+      else if (first == "--version")
+        print_version();
       else if (first == "--test")
         test();
-      else
-        run_task(argcnt, args);
+      else if (!run_task(argcnt, args))
+        status = 1;
     }
   } catch (const std::bad_alloc&) {
     fail("out of memory");
+    status = 1;
   } catch (const std::exception& e) {
     fail(e.what());
+    status = 1;
   }
   std::cout.flush();
-  return 0;
+  return status;
 }

@@ -38,5 +38,7 @@ void ArgumentJustifier::report_ext_labelling(const labelling_t& labels) {
     if (!in) return;
     justified = true;
   }
+  deciding = extension_of(labels);
+  decided = true;
   stop();
 }

@@ -57,10 +57,16 @@ class ArgumentJustifier : public ExtensionCollector {
   using ExtensionCollector::report_ext_labelling;
   void report_ext_labelling(const labelling_t& labels) override;
   bool is_justified() const { return justified; }
+  // The extension that decided the answer (credulous YES: one containing
+  // arg; sceptical NO: one without it); unset for the other answers.
+  bool has_deciding() const { return decided; }
+  const extension_t& deciding_extension() const { return deciding; }
 
   const bool sceptical;
   const int arg;
 
  private:
   bool justified;
+  bool decided = false;
+  extension_t deciding;
 };

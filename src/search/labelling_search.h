@@ -37,6 +37,12 @@ inline std::string backtracks_line(int count) {
   return "Number of backtracks: " + std::to_string(count) + '\n';
 }
 
+// The extension that decided a query, as the solver's witness.
+inline void keep_witness(Solver& solver, const ArgumentJustifier& justifier) {
+  solver.has_witness = justifier.has_deciding();
+  solver.witness = justifier.deciding_extension();
+}
+
 // A rule provides:
 //   void init(const Search&);                    counters of the empty labelling
 //   void before_in(const Search&, arg_t a);      a is about to go IN

@@ -123,13 +123,23 @@ std::vector<extension_t> CompleteSolver::enum_exts(const AttackRelation& ar, Pre
 
 bool CompleteSolver::justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
                              Pred& prediction) {
-  // In every complete extension exactly when in the least one.
-  if (sceptical) return GroundedSolver().justify(aaf, ar, arg, true, prediction);
+  has_witness = false;
+  witness.clear();
+  // In every complete extension exactly when in the least one, which is
+  // then also the witness of a NO.
+  if (sceptical) {
+    GroundedSolver grounded;
+    const bool yes = grounded.justify(aaf, ar, arg, true, prediction);
+    has_witness = grounded.has_witness;
+    witness = std::move(grounded.witness);
+    return yes;
+  }
   if (is_self_attacker(ar, arg)) return false;
   ArgumentJustifier justifier(arg, false);
   CompleteEnumerator search(ar, false);
   if (!search.set_in(arg, indices::STOP, justifier)) return false;
   search.enumComplete(heuristic, justifier);
+  keep_witness(*this, justifier);
   return justifier.is_justified();
 }
 
@@ -141,7 +151,12 @@ std::vector<extension_t> PreferredSolver::enum_exts(const AttackRelation& ar, Pr
   return std::move(results.exts);
 }
 
+// The deciding report is preferred, not merely complete: every report the
+// filter passes is, because the search tries IN first and so reaches any
+// complete superset of a labelling before the labelling itself.
 bool PreferredSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred&) {
+  has_witness = false;
+  witness.clear();
   ArgumentJustifier justifier(arg, sceptical);
   MaximalFilter filter(justifier);
   CompleteEnumerator search(ar, true);
@@ -153,5 +168,6 @@ bool PreferredSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sc
   }
   search.enumComplete(heuristic, filter);
   notes.out(backtracks_line(search.backtrack_count()));
+  keep_witness(*this, justifier);
   return justifier.is_justified();
 }

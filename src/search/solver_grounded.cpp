@@ -53,7 +53,11 @@ std::vector<extension_t> GroundedSolver::enum_exts(const AttackRelation& ar, Pre
   return {find_ext(ar)};
 }
 
-bool GroundedSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool, Pred&) {
+bool GroundedSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred&) {
   labelling_t lab;
-  return propagate(ar, arg, lab) == 1;
+  const bool in = propagate(ar, arg, lab) == 1;
+  // The propagation stopped at the target; the witness needs all of it.
+  has_witness = in != sceptical;
+  witness = has_witness ? find_ext(ar) : extension_t();
+  return in;
 }

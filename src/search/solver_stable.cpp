@@ -103,6 +103,8 @@ std::vector<extension_t> StableSolver::enum_exts(const AttackRelation& ar, Pred&
 }
 
 bool StableSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred& pred) {
+  has_witness = false;
+  witness.clear();
   ArgumentJustifier justifier(arg, sceptical);
   StableEnumerator search(ar);
   if (!sceptical && is_self_attacker(ar, arg)) {
@@ -115,5 +117,6 @@ bool StableSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool scept
                               : search.set_in(arg, indices::STOP, justifier);
   if (open) search.enumStable(heuristic, justifier, pred);
   notes.out(backtracks_line(search.backtrack_count()));
+  keep_witness(*this, justifier);
   return justifier.is_justified();
 }

@@ -1,0 +1,190 @@
+// The witnesses the labelling searches keep with their answers, against a
+// brute-force enumerator over all subsets of small random frameworks: a
+// credulous YES carries an extension of the semantics with the argument, a
+// sceptical NO one without it (a preferred one under PR, not merely a
+// complete one), every other answer carries none.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "heur_support.h"
+#include "search/solver.h"
+
+namespace {
+
+using mask_t = std::uint32_t;
+
+struct Semantics {
+  std::set<extension_t> co, pr, st, gr;
+};
+
+extension_t members(mask_t s, int n) {
+  extension_t ext;
+  for (int i = 0; i < n; ++i)
+    if (s >> i & 1u) ext.push_back(i);
+  return ext;
+}
+
+Semantics brute_force(const AAF& aaf) {
+  const int n = static_cast<int>(aaf.args.size());
+  std::vector<mask_t> attackers(n, 0), targets(n, 0);
+  for (const Attack& t : aaf.atts) {
+    attackers[t.passive.id] |= mask_t{1} << t.active.id;
+    targets[t.active.id] |= mask_t{1} << t.passive.id;
+  }
+  const mask_t all = n == 0 ? 0 : (mask_t{1} << n) - 1;
+  auto hit_by = [&](mask_t s) {
+    mask_t r = 0;
+    for (int i = 0; i < n; ++i)
+      if (s >> i & 1u) r |= targets[i];
+    return r;
+  };
+  auto defended_by = [&](mask_t s) {
+    const mask_t hit = hit_by(s);
+    mask_t d = 0;
+    for (int i = 0; i < n; ++i)
+      if ((attackers[i] & ~hit) == 0) d |= mask_t{1} << i;
+    return d;
+  };
+  Semantics e;
+  std::vector<mask_t> complete;
+  for (mask_t s = 0; s <= all; ++s) {
+    const mask_t hit = hit_by(s);
+    if (hit & s) continue;
+    if (defended_by(s) == s) complete.push_back(s);
+    if ((hit | s) == all) e.st.insert(members(s, n));
+  }
+  for (mask_t s : complete) {
+    e.co.insert(members(s, n));
+    if (std::none_of(complete.begin(), complete.end(),
+                     [&](mask_t t) { return t != s && (s & t) == s; }))
+      e.pr.insert(members(s, n));
+  }
+  mask_t g = 0;
+  for (mask_t next = defended_by(g); next != g; next = defended_by(g)) g = next;
+  e.gr.insert(members(g, n));
+  return e;
+}
+
+heur::Framework random_framework(std::mt19937& rng) {
+  const int n = 1 + static_cast<int>(rng() % 10);
+  std::vector<std::pair<int, int>> atts;
+  const int m = static_cast<int>(rng() % (2 * n + 3));
+  for (int k = 0; k < m; ++k) {
+    const int x = static_cast<int>(rng() % n);
+    atts.emplace_back(x, rng() % 7 == 0 ? x : static_cast<int>(rng() % n));
+  }
+  return heur::make(n, atts);
+}
+
+std::string describe(const AAF& aaf) {
+  std::ostringstream s;
+  s << aaf.args.size() << " arguments, attacks:";
+  for (const Attack& t : aaf.atts) s << ' ' << t.active.id << "->" << t.passive.id;
+  return s.str();
+}
+
+class FixedOrder : public Heuristic {
+ public:
+  explicit FixedOrder(const std::vector<int>& perm) : Heuristic(false, false) {
+    for (int a : perm) order.emplace_back(a, 0.0);
+  }
+};
+
+// Every query on every argument with one ordering; false after the first
+// disagreement, reported with `context`.
+bool witnesses_hold(heur::Framework& f, const Semantics& want, Heuristic& h,
+                    const std::string& context) {
+  Pred pred;
+  CompleteSolver co(h);
+  PreferredSolver pr(h);
+  StableSolver st(h);
+  GroundedSolver gr;
+  const struct {
+    const char* name;
+    Solver& solver;
+    const std::set<extension_t>& exts;
+  } semantics[] = {{"CO", co, want.co}, {"PR", pr, want.pr}, {"ST", st, want.st}, {"GR", gr, want.gr}};
+  // One solver object answers all queries in turn, so a witness left over
+  // from an earlier answer would show.
+  for (int a = 0; a < f.ar->arg_cnt; ++a) {
+    for (const auto& s : semantics) {
+      for (const bool sceptical : {false, true}) {
+        bool in_some = false, in_every = true;
+        for (const extension_t& e : s.exts) {
+          const bool in = std::binary_search(e.begin(), e.end(), a);
+          in_some = in_some || in;
+          in_every = in_every && in;
+        }
+        const bool expected = sceptical ? in_every : in_some;
+        const bool got = s.solver.justify(f.aaf, *f.ar, a, sceptical, pred);
+        s.solver.notes.clear();
+        const std::string what = std::string(sceptical ? "DS-" : "DC-") + s.name + " on argument " +
+                                 std::to_string(a);
+        if (got != expected) {
+          ADD_FAILURE() << what << ": answer " << got << "\n  " << context;
+          return false;
+        }
+        const bool needs = got != sceptical;
+        if (s.solver.has_witness != needs) {
+          ADD_FAILURE() << what << ": has_witness " << s.solver.has_witness << "\n  " << context;
+          return false;
+        }
+        if (!needs) continue;
+        const extension_t& w = s.solver.witness;
+        if (!s.exts.count(w) || std::binary_search(w.begin(), w.end(), a) == sceptical) {
+          std::ostringstream shown;
+          for (int x : w) shown << ' ' << x;
+          ADD_FAILURE() << what << ": witness {" << shown.str() << " } is wrong\n  " << context;
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(SearchWitness, MatchBruteForceUnderManyOrderings) {
+  const char* const expressions[] = {
+      "indeg", "+ * scc 1000 * -1 * outpath inpath", "dynindeg 5 1", "+ indeg defor 5 2",
+      "dynindegrat 4", "dynexp 4",
+  };
+  const unsigned seed = 9023;
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 400; ++round) {
+    heur::Framework f = random_framework(rng);
+    const Semantics want = brute_force(f.aaf);
+    const std::string where =
+        "seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + describe(f.aaf);
+    const int n = f.ar->arg_cnt;
+    ConstHeuristic identity(0.0, n);
+    if (!witnesses_hold(f, want, identity, where + "; ConstHeuristic")) return;
+    std::vector<int> perm(n);
+    for (int k = 0; k < 2; ++k) {
+      for (int i = 0; i < n; ++i) perm[i] = i;
+      std::shuffle(perm.begin(), perm.end(), rng);
+      FixedOrder h(perm);
+      if (!witnesses_hold(f, want, h, where + "; a shuffled order")) return;
+    }
+    const char* expr = expressions[round % (sizeof expressions / sizeof *expressions)];
+    std::unique_ptr<Heuristic> h;
+    {
+      Messages messages;
+      std::istringstream in(expr);
+      h.reset(parseHeuristic(f.aaf, *f.ar, in, messages));
+    }
+    ASSERT_TRUE(h) << expr;
+    h->sort(0);
+    if (!witnesses_hold(f, want, *h, where + "; \"" + expr + "\"")) return;
+  }
+}
