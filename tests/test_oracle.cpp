@@ -15,129 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "brute_force.h"
 #include "heur_support.h"
 #include "search/solver.h"
 
 namespace {
 
-using mask_t = std::uint32_t;
-
 using heur::Framework;
-
-// Up to 12 arguments with self-attacks, repeated attacks and arguments that
-// take part in no attack.
-Framework random_framework(std::mt19937& rng) {
-  Framework f;
-  const int n = static_cast<int>(rng() % 13);
-  for (int i = 0; i < n; ++i) f.aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
-  if (n > 0) {
-    const int m = static_cast<int>(rng() % (2 * n + 2));
-    for (int k = 0; k < m; ++k) {
-      const int x = static_cast<int>(rng() % n);
-      int y = static_cast<int>(rng() % n);
-      if (rng() % 8 == 0) y = x;
-      f.aaf.atts.push_back(Attack{f.aaf.args[x], f.aaf.args[y]});
-      if (rng() % 10 == 0) f.aaf.atts.push_back(f.aaf.atts.back());
-    }
-  }
-  f.ar = std::make_unique<AttackRelation>(f.aaf);
-  return f;
-}
-
-std::string describe(const AAF& aaf) {
-  std::ostringstream s;
-  s << aaf.args.size() << " arguments, attacks:";
-  for (const Attack& t : aaf.atts) s << ' ' << t.active.id << "->" << t.passive.id;
-  return s.str();
-}
-
-extension_t members(mask_t s, int n) {
-  extension_t ext;
-  for (int i = 0; i < n; ++i)
-    if (s >> i & 1u) ext.push_back(i);
-  return ext;
-}
-
-struct Expected {
-  std::set<extension_t> co, pr, st;
-  extension_t gr;
-};
-
-// Every semantics straight from its definition, by enumerating subsets.
-Expected brute_force(const AAF& aaf) {
-  const int n = static_cast<int>(aaf.args.size());
-  std::vector<mask_t> attackers(n, 0), targets(n, 0);
-  for (const Attack& t : aaf.atts) {
-    attackers[t.passive.id] |= mask_t{1} << t.active.id;
-    targets[t.active.id] |= mask_t{1} << t.passive.id;
-  }
-  const mask_t all = n == 0 ? 0 : (mask_t{1} << n) - 1;
-  auto attacked_by = [&](mask_t s) {
-    mask_t r = 0;
-    for (int i = 0; i < n; ++i)
-      if (s >> i & 1u) r |= targets[i];
-    return r;
-  };
-  auto defended_by = [&](mask_t s) {
-    const mask_t hit = attacked_by(s);
-    mask_t d = 0;
-    for (int i = 0; i < n; ++i)
-      if ((attackers[i] & ~hit) == 0) d |= mask_t{1} << i;
-    return d;
-  };
-
-  Expected e;
-  std::vector<mask_t> complete;
-  for (mask_t s = 0; s <= all; ++s) {
-    const mask_t hit = attacked_by(s);
-    if (hit & s) continue;  // not conflict-free
-    if (defended_by(s) == s) complete.push_back(s);
-    if ((hit | s) == all) e.st.insert(members(s, n));
-  }
-  for (mask_t s : complete) {
-    e.co.insert(members(s, n));
-    bool maximal = true;
-    for (mask_t t : complete)
-      if (t != s && (s & t) == s) maximal = false;
-    if (maximal) e.pr.insert(members(s, n));
-  }
-  mask_t g = 0;
-  for (mask_t next = defended_by(g); next != g; next = defended_by(g)) g = next;
-  e.gr = members(g, n);
-  return e;
-}
-
-bool holds(const std::set<extension_t>& exts, int a, bool every) {
-  for (const extension_t& e : exts) {
-    const bool in = std::binary_search(e.begin(), e.end(), a);
-    if (every && !in) return false;
-    if (!every && in) return true;
-  }
-  return every;
-}
-
-// A static order given outright.
-class FixedOrder : public Heuristic {
- public:
-  explicit FixedOrder(const std::vector<int>& perm) : Heuristic(false, false) {
-    for (int a : perm) order.emplace_back(a, 0.0);
-  }
-};
-
-// Silences the statistics lines of the solvers and the parser's messages.
-class Mute {
- public:
-  Mute() : out(std::cout.rdbuf(sink.rdbuf())), err(std::cerr.rdbuf(sink.rdbuf())) {}
-  ~Mute() {
-    std::cout.rdbuf(out);
-    std::cerr.rdbuf(err);
-  }
-
- private:
-  std::ostringstream sink;
-  std::streambuf* out;
-  std::streambuf* err;
-};
+using oracle::brute_force;
+using oracle::describe;
+using oracle::Expected;
+using oracle::FixedOrder;
+using oracle::holds;
+using oracle::random_framework;
 
 std::set<extension_t> as_set(const std::vector<extension_t>& exts) {
   return std::set<extension_t>(exts.begin(), exts.end());
@@ -171,7 +61,6 @@ bool agrees(Framework& f, const Expected& want, Heuristic& h, const std::string&
   for (const Enum& e : enums) {
     std::vector<extension_t> all, one;
     {
-      Mute mute;
       all = e.solver.enum_exts(ar, pred, 0);
       one = e.solver.enum_exts(ar, pred, 1);
     }
@@ -202,8 +91,7 @@ bool agrees(Framework& f, const Expected& want, Heuristic& h, const std::string&
     for (const Query& q : queries) {
       bool got;
       {
-        Mute mute;
-        got = q.solver.justify(f.aaf, ar, a, q.sceptical, pred);
+          got = q.solver.justify(f.aaf, ar, a, q.sceptical, pred);
       }
       if (got != q.want) {
         ADD_FAILURE() << q.name << " on argument " << a << ": got " << got << "\n  " << context;

@@ -15,63 +15,23 @@
 #include <string>
 #include <vector>
 
+#include "brute_force.h"
 #include "heur_support.h"
 #include "search/solver.h"
 
 namespace {
 
-using mask_t = std::uint32_t;
+using oracle::describe;
+using oracle::FixedOrder;
 
+// The expected extensions, the grounded one as a set like the others.
 struct Semantics {
   std::set<extension_t> co, pr, st, gr;
 };
 
-extension_t members(mask_t s, int n) {
-  extension_t ext;
-  for (int i = 0; i < n; ++i)
-    if (s >> i & 1u) ext.push_back(i);
-  return ext;
-}
-
 Semantics brute_force(const AAF& aaf) {
-  const int n = static_cast<int>(aaf.args.size());
-  std::vector<mask_t> attackers(n, 0), targets(n, 0);
-  for (const Attack& t : aaf.atts) {
-    attackers[t.passive.id] |= mask_t{1} << t.active.id;
-    targets[t.active.id] |= mask_t{1} << t.passive.id;
-  }
-  const mask_t all = n == 0 ? 0 : (mask_t{1} << n) - 1;
-  auto hit_by = [&](mask_t s) {
-    mask_t r = 0;
-    for (int i = 0; i < n; ++i)
-      if (s >> i & 1u) r |= targets[i];
-    return r;
-  };
-  auto defended_by = [&](mask_t s) {
-    const mask_t hit = hit_by(s);
-    mask_t d = 0;
-    for (int i = 0; i < n; ++i)
-      if ((attackers[i] & ~hit) == 0) d |= mask_t{1} << i;
-    return d;
-  };
-  Semantics e;
-  std::vector<mask_t> complete;
-  for (mask_t s = 0; s <= all; ++s) {
-    const mask_t hit = hit_by(s);
-    if (hit & s) continue;
-    if (defended_by(s) == s) complete.push_back(s);
-    if ((hit | s) == all) e.st.insert(members(s, n));
-  }
-  for (mask_t s : complete) {
-    e.co.insert(members(s, n));
-    if (std::none_of(complete.begin(), complete.end(),
-                     [&](mask_t t) { return t != s && (s & t) == s; }))
-      e.pr.insert(members(s, n));
-  }
-  mask_t g = 0;
-  for (mask_t next = defended_by(g); next != g; next = defended_by(g)) g = next;
-  e.gr.insert(members(g, n));
-  return e;
+  const oracle::Expected e = oracle::brute_force(aaf);
+  return Semantics{e.co, e.pr, e.st, {e.gr}};
 }
 
 heur::Framework random_framework(std::mt19937& rng) {
@@ -84,20 +44,6 @@ heur::Framework random_framework(std::mt19937& rng) {
   }
   return heur::make(n, atts);
 }
-
-std::string describe(const AAF& aaf) {
-  std::ostringstream s;
-  s << aaf.args.size() << " arguments, attacks:";
-  for (const Attack& t : aaf.atts) s << ' ' << t.active.id << "->" << t.passive.id;
-  return s.str();
-}
-
-class FixedOrder : public Heuristic {
- public:
-  explicit FixedOrder(const std::vector<int>& perm) : Heuristic(false, false) {
-    for (int a : perm) order.emplace_back(a, 0.0);
-  }
-};
 
 // Every query on every argument with one ordering; false after the first
 // disagreement, reported with `context`.
