@@ -18,6 +18,7 @@
 #include "model/messages.h"
 #include "heuristics/heuristic.h"
 #include "heuristics/heuristic_mlPred.h"
+#include "io/dot.h"
 #include "io/parser.h"
 #include "search/solver.h"
 #include "app/test.h"
@@ -56,6 +57,7 @@ struct Options {
   std::string task, semantics, path, format, item, param_heuristic, param_debug_options,
       pred_path, threshold_str, pred_heuristic;
   float threshold = 0.35f;
+  bool dot = false;  // print the framework in dot instead of the answer
 };
 
 // Scans option/value pairs; false when the run must end (message written).
@@ -194,14 +196,32 @@ void print_extensions(const AAF& aaf, const std::vector<extension_t>& exts) {
   out << "]\n";
 }
 
+// Removes every `flag` from the command line, so that the option/value pairs
+// around it keep their pairing; true when there was one.
+bool take_flag(int& argcnt, char** args, const std::string& flag) {
+  int kept = 1;
+  for (int i = 1; i < argcnt; ++i)
+    if (args[i] != flag) args[kept++] = args[i];
+  const bool found = kept != argcnt;
+  argcnt = kept;
+  return found;
+}
+
+// The framework with the answer's extension (or the solver's witness) and
+// the grounded extension marked, in place of the answer.
+void print_dot(const AAF& aaf, const extension_t* extension, const extension_t& grounded) {
+  std::cout << to_dot(aaf, extension, grounded);
+}
+
 void print_banner() {
   std::cout << "tarvind 0.2\n"
                "The tarvind project\n"
                "Report problems through the tarvind issue tracker\n";
 }
 
-void run_task(int argcnt, char** args) {
+void run_task(int argcnt, char** args, bool dot) {
   Options o;
+  o.dot = dot;
   if (!scan_options(argcnt, args, o)) return;
 
   Clock clock;
@@ -235,7 +255,7 @@ void run_task(int argcnt, char** args) {
       std::cerr << *heuristic << '\n'
                 << '[' << heuristic->get_min_val() << ", " << heuristic->get_max_val() << "]\n";
     sort_heuristic(o, *heuristic, predicted_label, grounded);
-    heuristic->printOrder(aaf);
+    if (!o.dot) heuristic->printOrder(aaf);
   }
 
   std::unique_ptr<Solver> solver;
@@ -255,6 +275,10 @@ void run_task(int argcnt, char** args) {
 
   if (o.task == "EE" || o.task == "SE") {
     const auto exts = solver->enum_exts(ar, pred, o.task == "EE" ? 0 : 1);
+    if (o.dot) {
+      print_dot(aaf, o.task == "SE" && !exts.empty() ? &exts.front() : nullptr, grounded);
+      return;
+    }
     print_messages(solver->notes);
     if (o.task == "EE") {
       print_extensions(aaf, exts);
@@ -274,6 +298,10 @@ void run_task(int argcnt, char** args) {
       return;
     }
     const bool yes = solver->justify(aaf, ar, itemIndex, o.task == "DS", pred);
+    if (o.dot) {
+      print_dot(aaf, solver->has_witness ? &solver->witness : nullptr, grounded);
+      return;
+    }
     print_messages(solver->notes);
     std::cout << (yes ? "YES" : "NO") << '\n';
   } else {
@@ -289,6 +317,7 @@ void run_task(int argcnt, char** args) {
 int main(int argcnt, char** args) {
   std::ios::sync_with_stdio(false);
   try {
+    const bool dot = take_flag(argcnt, args, "--dot");
     if (argcnt <= 1) {
       print_banner();
     } else {
@@ -301,7 +330,7 @@ int main(int argcnt, char** args) {
       else if (first == "--test")
         test();
       else
-        run_task(argcnt, args);
+        run_task(argcnt, args, dot);
     }
   } catch (const std::bad_alloc&) {
     fail("out of memory");
