@@ -127,6 +127,19 @@ TEST(Dot, AcceptanceShowsOnlyAWitnessOfTheAnswer) {
   EXPECT_EQ(bad.out, "");
 }
 
+// Graphviz itself reads the output and shows every name as read.
+TEST(Dot, GraphvizDrawsTheNamesAsRead) {
+  ASSERT_EQ(std::system("command -v dot >/dev/null"), 0) << "Graphviz (dot) is needed";
+  const std::string f = tool::write_file("dot_names.apx", CHAIN);
+  const auto r = tool::run({"-p", "SE-PR", "--dot", "-f", f});
+  const std::string gv = tool::write_file("dot_names.gv", r.out);
+  const std::string svg = tool::scratch_dir() + "/dot_names.svg";
+  ASSERT_EQ(std::system(("dot -Tsvg '" + gv + "' -o '" + svg + "' 2>/dev/null").c_str()), 0);
+  const std::string text = tool::slurp(svg);
+  for (const std::string name : {">a<", ">b<", ">c&quot;\\N<"})
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
 TEST(Dot, QuoteEscapesQuotesAndBackslashes) {
   EXPECT_EQ(dot_quote("plain"), "\"plain\"");
   EXPECT_EQ(dot_quote("a\"b\\c"), "\"a\\\"b\\\\c\"");
