@@ -131,9 +131,16 @@ class Answers(unittest.TestCase):
             with self.subTest(ext=ext, sem=sem):
                 self.assertEqual(race.check_extension(fw, ext, sem), ok)
 
-    def test_i23_names_and_seeded_queries(self):
+    def test_readers_and_seeded_queries(self):
         d = tempfile.mkdtemp()
         try:
+            for name, text, names in (
+                    ("f.tgf", "a b\nc\n#\na b\nb c\n", ["a", "b", "c"]),
+                    ("f.apx", "arg(a).\narg(b).\narg(c).\natt(a,b).\natt(b, c).\n", ["a", "b", "c"])):
+                with open(os.path.join(d, name), "w") as f:
+                    f.write(text)
+                fw = race.read_framework(os.path.join(d, name), race.format_of(name))
+                self.assertEqual((fw.names, fw.attacks), (names, [(0, 1), (1, 2)]), name)
             p = os.path.join(d, "f.af")
             with open(p, "w") as f:
                 f.write("p af 4\n# comment\n1 2\n2 3\n")
