@@ -75,7 +75,7 @@ class Summary(unittest.TestCase):
         self.assertAlmostEqual(a["total"], 6.0)
         self.assertAlmostEqual(a["backtracks"], 3.0)
         # b: i4 ran three times, solved twice (1.5, 2.5): solved at their median.
-        self.assertEqual((b["cases"], b["solved"], b["timeout"], b["failed"]), (4, 3, 1, 1))
+        self.assertEqual((b["cases"], b["solved"], b["timeout"], b["failed"]), (4, 3, 0, 1))
         self.assertAlmostEqual(b["par2"], (0.5 + 20 + 4 + 2) / 4)
         self.assertAlmostEqual(b["median"], 2.0)
         self.assertAlmostEqual(b["total"], 6.5)
