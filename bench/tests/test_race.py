@@ -309,7 +309,8 @@ class Outputs(Scratch):
         text = subprocess.run([sys.executable, RACE, "--help"], stdout=subprocess.PIPE, text=True).stdout
         for opt in ("--tarvind", "--config", "--configs", "--solver", "--instances", "--instance-list",
                     "--tasks", "--timeout", "--jobs", "--out", "--repeat", "--seed", "--queries",
-                    "--scatter", "--parallel", "--sshlogin", "--slurm", "--merge", "--formats"):
+                    "--scatter", "--parallel", "--sshlogin", "--slurm", "--merge", "--formats", "--reference",
+                    "--per-task", "--quiet"):
             self.assertIn(opt, text)
 
 
