@@ -294,6 +294,21 @@ class Outputs(Scratch):
         rows = read_csv(os.path.join(merged, "runs.csv"))
         self.assertEqual(sorted(r["task"] for r in rows), ["DC-ST", "EE-CO", "SE-PR"])
 
+    def test_i23_file_gets_the_probo_options(self):
+        af = os.path.join(self.dir, "f.af")
+        with open(af, "w") as f:
+            f.write("p af 3\n1 2\n2 3\n")
+        # Echoes its command line, then answers in the 2023 style.
+        echo = self.script("echo23", 'echo "$@"\necho YES\necho w 1 3\n')
+        _, rows, out = self.race("--solver", "e=" + echo, "--instances", af, "--tasks", "DC-CO")
+        r = rows[0]
+        # The witness {1, 3} is admissible; it shows YES only for 1 and 3.
+        valid = "yes" if r["query"] in ("1", "3") else "no"
+        self.assertEqual((r["status"], r["format"], r["answer"], r["valid"]), ("solved", "i23", "YES", valid))
+        self.assertIn(r["query"], ("1", "2", "3"))
+        self.assertEqual(read(os.path.join(out, r["stdout"])).splitlines()[0],
+                         "-p DC-CO -f %s -fo i23 -a %s" % (os.path.abspath(af), r["query"]))
+
     def test_usage_errors(self):
         for argv in (["--config", "bad name=-H x", "--instances", FIX],
                      ["--instances", os.path.join(self.dir, "none")],
