@@ -19,6 +19,7 @@
 #include "heuristics/expression.h"
 #include "heuristics/heuristic.h"
 #include "heuristics/heuristic_mlPred.h"
+#include "io/dot.h"
 #include "io/i23.h"
 #include "io/parser.h"
 #include "search/solver.h"
@@ -65,6 +66,7 @@ struct Options {
   std::string task, semantics, path, format, item, param_heuristic, param_debug_options,
       pred_path, threshold_str, pred_heuristic;
   float threshold = 0.35f;
+  bool dot = false;  // print the framework in dot instead of the answer
   // Answers as the 2023 competition rules write them: on i23 input only.
   bool iccma23() const { return format == "i23"; }
   bool debug() const { return !param_debug_options.empty(); }
@@ -265,6 +267,23 @@ bool print_query_answer(const Options& o, const AAF& aaf, bool yes, const Solver
   return true;
 }
 
+// Removes every `flag` from the command line, so that the option/value pairs
+// around it keep their pairing; true when there was one.
+bool take_flag(int& argcnt, char** args, const std::string& flag) {
+  int kept = 1;
+  for (int i = 1; i < argcnt; ++i)
+    if (args[i] != flag) args[kept++] = args[i];
+  const bool found = kept != argcnt;
+  argcnt = kept;
+  return found;
+}
+
+// The framework with the answer's extension (or the solver's witness) and
+// the grounded extension marked, in place of the answer.
+void print_dot(const AAF& aaf, const extension_t* extension, const extension_t& grounded) {
+  std::cout << to_dot(aaf, extension, grounded);
+}
+
 void print_banner() {
   std::cout << "tarvind 0.2\n"
                "The tarvind project\n"
@@ -310,6 +329,8 @@ std::unique_ptr<Heuristic> build_heuristic(const Options& o, AAF& aaf, AttackRel
   sort_heuristic(o, *h, predicted_label, grounded);
   // One flush for the whole listing, so it precedes later stderr lines when
   // both streams go to one file.
+  if (o.dot)
+    return h;  // the picture stands alone
   if (!o.iccma23())
     std::cout << h->printOrder(aaf) << std::flush;
   else if (o.debug())
@@ -318,8 +339,9 @@ std::unique_ptr<Heuristic> build_heuristic(const Options& o, AAF& aaf, AttackRel
 }
 
 // One task; false when it stopped on a failure.
-bool run_task(int argcnt, char** args) {
+bool run_task(int argcnt, char** args, bool dot) {
   Options o;
+  o.dot = dot;
   if (!scan_options(argcnt, args, o)) return false;
 
   Clock clock;
@@ -365,6 +387,10 @@ bool run_task(int argcnt, char** args) {
 
   if (o.task == "EE" || o.task == "SE") {
     const auto exts = solver->enum_exts(ar, pred, o.task == "EE" ? 0 : 1);
+    if (o.dot) {
+      print_dot(aaf, o.task == "SE" && !exts.empty() ? &exts.front() : nullptr, grounded);
+      return true;
+    }
     print_messages(solver->notes, o.iccma23(), debug);
     print_enum_answer(o, aaf, exts);
   } else if (o.task == "DS" || o.task == "DC") {
@@ -377,6 +403,10 @@ bool run_task(int argcnt, char** args) {
       return false;
     }
     const bool yes = solver->justify(aaf, ar, itemIndex, o.task == "DS", pred);
+    if (o.dot) {
+      print_dot(aaf, solver->has_witness ? &solver->witness : nullptr, grounded);
+      return true;
+    }
     print_messages(solver->notes, o.iccma23(), debug);
     if (!print_query_answer(o, aaf, yes, *solver)) return false;
   } else {
@@ -394,6 +424,7 @@ int main(int argcnt, char** args) {
   std::ios::sync_with_stdio(false);
   int status = 0;
   try {
+    const bool dot = take_flag(argcnt, args, "--dot");
     if (argcnt <= 1) {
       print_banner();
     } else {
@@ -409,7 +440,7 @@ int main(int argcnt, char** args) {
         print_version();
       else if (first == "--test")
         test();
-      else if (!run_task(argcnt, args))
+      else if (!run_task(argcnt, args, dot))
         status = 1;
     }
   } catch (const std::bad_alloc&) {

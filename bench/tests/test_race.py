@@ -1,0 +1,333 @@
+"""Tests of bench/race: summary arithmetic, answer parsing and checking, the
+limit killing a whole process group, and the outputs of a small race."""
+import csv
+import importlib.machinery
+import importlib.util
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RACE = os.path.join(HERE, "..", "race")
+FIX = os.path.join(HERE, "fixtures")
+TARVIND = os.environ.get("TARVIND_BIN") or os.path.join(HERE, "..", "..", "build", "tarvind")
+
+
+def load_race():
+    loader = importlib.machinery.SourceFileLoader("race", RACE)
+    spec = importlib.util.spec_from_loader("race", loader)
+    mod = importlib.util.module_from_spec(spec)
+    loader.exec_module(mod)
+    return mod
+
+
+race = load_race()
+
+
+def read(path, mode="r"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+def read_csv(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f))
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="race-test-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def script(self, name, body):
+        path = os.path.join(self.dir, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+        return path
+
+    def race(self, *argv):
+        """Runs the lab as a user would; (exit status, rows of runs.csv)."""
+        out = os.path.join(self.dir, "out")
+        res = subprocess.run([sys.executable, RACE, "--tarvind", TARVIND, "--quiet", "--out", out]
+                             + list(argv), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertIn(res.returncode, (0, 1), res.stderr)
+        return res.returncode, read_csv(os.path.join(out, "runs.csv")), out
+
+
+class Summary(unittest.TestCase):
+    def test_solved_par2_median_on_a_fixed_table(self):
+        rows = race.read_results(os.path.join(FIX, "runs_small.csv"))
+        self.assertEqual(race.check_rows(rows), [])
+        table = {t["config"]: t for t in race.summarize(rows, 10.0)}
+        a, b = table["a"], table["b"]
+        # a: 1, 3, unsolved (2 x 10), 2
+        self.assertEqual((a["cases"], a["solved"], a["timeout"], a["failed"]), (4, 3, 1, 0))
+        self.assertAlmostEqual(a["par2"], (1 + 3 + 20 + 2) / 4)
+        self.assertAlmostEqual(a["median"], 2.0)
+        self.assertAlmostEqual(a["total"], 6.0)
+        self.assertAlmostEqual(a["backtracks"], 3.0)
+        # b: i4 ran three times, solved twice (1.5, 2.5): solved at their median.
+        self.assertEqual((b["cases"], b["solved"], b["timeout"], b["failed"]), (4, 3, 0, 1))
+        self.assertAlmostEqual(b["par2"], (0.5 + 20 + 4 + 2) / 4)
+        self.assertAlmostEqual(b["median"], 2.0)
+        self.assertAlmostEqual(b["total"], 6.5)
+        self.assertIsNone(b["backtracks"])
+        self.assertEqual([p["config"] for p in race.rank(race.summarize(rows, 10.0))], ["a", "b"])
+
+    def test_a_wrong_answer_ranks_below_unsolved_cases(self):
+        rows = race.read_results(os.path.join(FIX, "runs_small.csv"))
+        rows[0]["answer_key"] = "NO"  # a now contradicts b on i1
+        self.assertEqual(race.check_rows(rows), [("i1.apx", "DC-PR", "x")])
+        self.assertEqual([r["id"] for r in rows if r["check"] == "DISAGREE"], ["0", "4"])
+        rows[4]["check"] = ""  # b is right
+        ranking = race.rank(race.summarize(rows, 10.0))
+        self.assertEqual([(p["config"], p["wrong"]) for p in ranking], [("b", 0), ("a", 1)])
+
+
+class Answers(unittest.TestCase):
+    def test_parse_both_styles(self):
+        order = "heuristic order \nfirst , second \nw , 1000\n[a] , 3\nYES , 2\n"
+        F, S = frozenset, frozenset
+        cases = [
+            ("DC-PR", order + "Number of backtracks: 7\nYES\n", ("YES", None, 7)),
+            ("DS-PR", "NO\n", ("NO", None, None)),
+            ("SE-ST", order + "Number of backtracks: 1\nNumber of Extensions: 1\n[a2,a5]\n",
+             (F({"a2", "a5"}), None, 1)),
+            ("SE-PR", "[]\n", (F(), None, None)),
+            ("SE-ST", "NO\n", ("NO", None, None)),
+            ("EE-PR", order + "[[a2,a5],[a1,a3,a4]]\n", (S({F({"a2", "a5"}), F({"a1", "a3", "a4"})}), None, None)),
+            ("EE-GR", "[[]]\n", (S({F()}), None, None)),
+            ("EE-ST", "[]\n", (S(), None, None)),
+            ("SE-ST", "w 1 3\n", (F({"1", "3"}), None, None)),
+            ("SE-ST", "w\n", (F(), None, None)),
+            ("DC-ST", "YES\nw 1 4\n", ("YES", F({"1", "4"}), None)),
+            ("DS-ST", "NO\nw 2\n", ("NO", F({"2"}), None)),
+            ("EE-ST", "w 1\nw 2 3\n", (S({F({"1"}), F({"2", "3"})}), None, None)),
+            # no answer of the task's kind
+            ("DC-PR", "heuristic order \nfirst , second \n", (None, None, None)),
+            ("DC-PR", "[a]\n", (None, None, None)),
+            ("SE-PR", "YES\n", (None, None, None)),
+            ("SE-PR", "[a,[b]\n", (None, None, None)),
+            ("DC-PR", "w 1 2\n", (None, None, None)),
+            ("EE-PR", "", (None, None, None)),
+        ]
+        for task, text, want in cases:
+            with self.subTest(task=task, text=text):
+                self.assertEqual(race.parse_output(text, task), want)
+
+    def test_extension_checks(self):
+        fw = race.read_framework(os.path.join(FIX, "cycle3.apx"), "apx")
+        for ext, sem, ok in [({"x", "z"}, "ST", True), ({"y"}, "ST", True), ({"x"}, "ST", False),
+                             ({"x"}, "PR", True), ({"z"}, "CO", False), ({"x", "y"}, "PR", False),
+                             (set(), "CO", True), ({"q"}, "PR", False)]:
+            with self.subTest(ext=ext, sem=sem):
+                self.assertEqual(race.check_extension(fw, ext, sem), ok)
+
+    def test_readers_and_seeded_queries(self):
+        d = tempfile.mkdtemp()
+        try:
+            for name, text, names in (
+                    ("f.tgf", "a b\nc\n#\na b\nb c\n", ["a", "b", "c"]),
+                    ("f.apx", "arg(a).\narg(b).\narg(c).\natt(a,b).\natt(b, c).\n", ["a", "b", "c"])):
+                with open(os.path.join(d, name), "w") as f:
+                    f.write(text)
+                fw = race.read_framework(os.path.join(d, name), race.format_of(name))
+                self.assertEqual((fw.names, fw.attacks), (names, [(0, 1), (1, 2)]), name)
+            p = os.path.join(d, "f.af")
+            with open(p, "w") as f:
+                f.write("p af 4\n# comment\n1 2\n2 3\n")
+            fw = race.read_framework(p, "i23")
+            self.assertEqual((fw.names, fw.attacks), (["1", "2", "3", "4"], [(0, 1), (1, 2)]))
+            q1 = race.pick_queries(fw.names, "7", p, "DC-ST", 2)
+            self.assertEqual(q1, race.pick_queries(fw.names, "7", p, "DC-ST", 2))
+            self.assertEqual(len(set(q1)), 2)
+            self.assertEqual(race.pick_queries([], "7", p, "DC-ST", 2), [])
+        finally:
+            shutil.rmtree(d)
+
+
+class Limits(Scratch):
+    def test_grandchild_past_the_limit_is_killed(self):
+        pidfile = os.path.join(self.dir, "pid")
+        # The leader waits on a grandchild, or leaves it behind having answered.
+        waits = self.script("waits", "sleep 30 & echo $! > %s; wait\n" % pidfile)
+        leaves = self.script("leaves", "sleep 30 & echo $! > %s; echo YES\n" % pidfile)
+        for solver, status in ((waits, "timeout"), (leaves, "solved")):
+            with self.subTest(solver=os.path.basename(solver)):
+                t0 = time.monotonic()
+                _, rows, _ = self.race("--solver", "s=" + solver, "--instances",
+                                       os.path.join(FIX, "cycle3.apx"), "--tasks", "DC-PR",
+                                       "--timeout", "0.5")
+                self.assertLess(time.monotonic() - t0, 10)
+                self.assertEqual(rows[0]["status"], status)
+                if status == "timeout":
+                    self.assertGreaterEqual(float(rows[0]["wall_s"]), 0.5)
+                    self.assertLess(float(rows[0]["wall_s"]), 3)
+                pid = int(read(pidfile))
+                deadline = time.monotonic() + 3
+                while alive(pid) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                self.assertFalse(alive(pid), "grandchild %d still running" % pid)
+
+
+def alive(pid):
+    """Running (a zombie waiting for its reaper counts as gone)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class Disagreement(Scratch):
+    def test_a_lying_solver_is_flagged(self):
+        # NO to every query and to SE-ST; a conflicting set as preferred extension.
+        liar = self.script("liar", 'case "$2" in SE-PR) echo "[x,y]";; *) echo NO;; esac\n')
+        inst = os.path.join(FIX, "cycle3.apx")
+        rc, rows, out = self.race("--config", "t=", "--config", "t2=-H indeg", "--solver", "liar=" + liar,
+                                  "--instances", inst, "--tasks", "DC-PR,SE-ST,SE-PR", "--queries", "3")
+        self.assertEqual(rc, 1)
+        by = {(r["config"], r["task"], r["query"]): r for r in rows}
+        for q in "xyz":  # each argument is credulously accepted under PR
+            self.assertEqual(by[("t", "DC-PR", q)]["answer"], "YES")
+            self.assertEqual(by[("liar", "DC-PR", q)]["check"], "DISAGREE")  # outvoted
+            self.assertEqual(by[("t", "DC-PR", q)]["check"], "")
+        # A valid stable extension proves that one exists.
+        self.assertEqual(by[("liar", "SE-ST", "")]["check"], "DISAGREE")
+        self.assertEqual(by[("liar", "SE-PR", "")]["check"], "INVALID")
+        self.assertEqual([r["check"] for r in rows if r["config"] != "liar"], [""] * 10)
+        summary = read(os.path.join(out, "summary.md"))
+        self.assertIn("| liar | DC-PR | 3 | 3 | 0 | 0 | ", summary)
+        self.assertIn("**DISAGREE 3**", summary)
+        self.assertIn("cycle3.apx SE-ST: liar=NO (disagree); t=[", summary)
+        self.assertIn("DISAGREE", read(os.path.join(out, "report.html")))
+        ranking = [l.split("|")[2].strip() for l in summary.splitlines() if l[:4] in ("| 1 ", "| 2 ", "| 3 ")]
+        self.assertEqual(ranking[2], "liar")
+
+    def test_a_tie_marks_both_unless_a_reference_decides(self):
+        liar = self.script("liar", "echo NO\n")
+        inst = os.path.join(FIX, "cycle3.apx")
+        for extra, marked in (([], {"t", "liar"}), (["--reference", "t"], {"liar"})):
+            with self.subTest(extra=extra):
+                rc, rows, _ = self.race("--config", "t=", "--solver", "liar=" + liar, "--instances", inst,
+                                        "--tasks", "DC-PR", *extra)
+                self.assertEqual(rc, 1)
+                self.assertEqual({r["config"] for r in rows if r["check"] == "DISAGREE"}, marked)
+
+    def test_two_different_valid_extensions_agree(self):
+        inst = os.path.join(FIX, "cycle3.apx")
+        rc, rows, out = self.race("--config", "up=-H outdeg", "--config", "down=-H '* -1 outdeg'",
+                                  "--instances", inst, "--tasks", "SE-ST,SE-PR,EE-ST")
+        self.assertEqual(rc, 0)
+        se = {r["config"]: r["answer"] for r in rows if r["task"] == "SE-ST"}
+        self.assertEqual(se, {"up": "[y]", "down": "[x,z]"})
+        self.assertEqual([r["check"] for r in rows], [""] * len(rows))
+        self.assertEqual({r["valid"] for r in rows if r["task"] != "EE-ST"}, {"yes"})
+
+
+class Outputs(Scratch):
+    def test_race_writes_every_output_and_merges(self):
+        self.assertTrue(shutil.which("gnuplot"), "gnuplot is needed (Debian package gnuplot-nox)")
+        inst_list = os.path.join(self.dir, "list.txt")
+        cfg = os.path.join(self.dir, "configs")
+        with open(cfg, "w") as f:
+            f.write("# two orderings\nup = -H outdeg\nsolver other = %s\n"
+                    % self.script("other", 'exec "%s" "$@" -H indeg\n' % TARVIND))
+        with open(inst_list, "w") as f:
+            f.write("# one framework\n%s\n" % os.path.join(FIX, "cycle3.apx"))
+        rc, rows, out = self.race("--configs", cfg, "--instances", inst_list, "--tasks", "DC-CO,DS-ST",
+                                  "--repeat", "2", "--jobs", "2", "--scatter", "up,other")
+        self.assertEqual(rc, 0)
+        self.assertEqual(len(rows), 2 * 2 * 2)
+        # Both configurations got the same query argument.
+        self.assertEqual(len({(r["task"], r["query"]) for r in rows}), 2)
+        for name in ("runs.csv", "summary.md", "cactus.png", "cactus.svg", "scatter.png",
+                     "scatter.svg", "report.html"):
+            self.assertGreater(os.path.getsize(os.path.join(out, name)), 0, name)
+        self.assertTrue(read(os.path.join(out, "cactus.png"), "rb")[:8].startswith(b"\x89PNG"))
+        page = read(os.path.join(out, "report.html"))
+        self.assertIn("cactus.svg", page)
+        self.assertIn("<td>up</td>", page)
+        for r in rows:
+            self.assertTrue(os.path.exists(os.path.join(out, r["stdout"])))
+        # Merge: the same runs twice are one table; a second folder adds runs.
+        second = os.path.join(self.dir, "second")
+        subprocess.run([sys.executable, RACE, "--tarvind", TARVIND, "--quiet", "--out", second,
+                        "--config", "third=-H indeg", "--instances", os.path.join(FIX, "cycle3.apx"),
+                        "--tasks", "DC-CO"], check=True, stderr=subprocess.DEVNULL)
+        merged = os.path.join(self.dir, "merged")
+        subprocess.run([sys.executable, RACE, "--quiet", "--merge", out, out, second, "--out", merged],
+                       check=True, stderr=subprocess.DEVNULL)
+        rows_m = read_csv(os.path.join(merged, "runs.csv"))
+        self.assertEqual(len(rows_m), len(rows) + 1)
+        self.assertIn("| third | DC-CO |", read(os.path.join(merged, "summary.md")))
+
+    def test_gnu_parallel_and_slurm_script(self):
+        self.assertTrue(shutil.which("parallel"), "GNU parallel is needed (Debian package parallel)")
+        inst = os.path.join(FIX, "cycle3.apx")
+        rc, rows, out = self.race("--config", "t=", "--instances", inst, "--tasks", "SE-PR,DC-ST",
+                                  "--parallel", "--jobs", "2")
+        self.assertEqual(rc, 0)
+        self.assertEqual(sorted(r["status"] for r in rows), ["solved", "solved"])
+        script = os.path.join(self.dir, "job.sh")
+        res = subprocess.run([sys.executable, RACE, "--tarvind", TARVIND, "--out", os.path.join(self.dir, "s"),
+                              "--config", "t=", "--instances", inst, "--tasks", "SE-PR,DC-ST,EE-CO",
+                              "--slurm", script, "--per-task", "2", "--jobs", "5"],
+                             stderr=subprocess.PIPE, text=True)
+        self.assertEqual(res.returncode, 0, res.stderr)
+        text = read(script)
+        self.assertIn("#SBATCH --array=0-1%5", text)
+        # Running the array's tasks by hand, then merging, gives the table.
+        for task_id in ("0", "1"):
+            subprocess.run(["bash", script], env=dict(os.environ, SLURM_ARRAY_TASK_ID=task_id), check=True)
+        merged = os.path.join(self.dir, "s")
+        subprocess.run([sys.executable, RACE, "--quiet", "--merge", merged, "--out", merged], check=True,
+                       stderr=subprocess.DEVNULL)
+        rows = read_csv(os.path.join(merged, "runs.csv"))
+        self.assertEqual(sorted(r["task"] for r in rows), ["DC-ST", "EE-CO", "SE-PR"])
+
+    def test_i23_file_gets_the_probo_options(self):
+        af = os.path.join(self.dir, "f.af")
+        with open(af, "w") as f:
+            f.write("p af 3\n1 2\n2 3\n")
+        # Echoes its command line, then answers in the 2023 style.
+        echo = self.script("echo23", 'echo "$@"\necho YES\necho w 1 3\n')
+        _, rows, out = self.race("--solver", "e=" + echo, "--instances", af, "--tasks", "DC-CO")
+        r = rows[0]
+        # The witness {1, 3} is admissible; it shows YES only for 1 and 3.
+        valid = "yes" if r["query"] in ("1", "3") else "no"
+        self.assertEqual((r["status"], r["format"], r["answer"], r["valid"]), ("solved", "i23", "YES", valid))
+        self.assertIn(r["query"], ("1", "2", "3"))
+        self.assertEqual(read(os.path.join(out, r["stdout"])).splitlines()[0],
+                         "-p DC-CO -f %s -fo i23 -a %s" % (os.path.abspath(af), r["query"]))
+
+    def test_usage_errors(self):
+        for argv in (["--config", "bad name=-H x", "--instances", FIX],
+                     ["--instances", os.path.join(self.dir, "none")],
+                     ["--instances", FIX, "--tasks", "XX-PR"],
+                     ["--config", "a=", "--config", "a=", "--instances", FIX]):
+            with self.subTest(argv=argv):
+                res = subprocess.run([sys.executable, RACE, "--tarvind", TARVIND, "--out", self.dir] + argv,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                self.assertEqual(res.returncode, 2)
+                self.assertTrue(res.stderr.startswith("race: "), res.stderr)
+
+    def test_help_lists_every_option(self):
+        text = subprocess.run([sys.executable, RACE, "--help"], stdout=subprocess.PIPE, text=True).stdout
+        for opt in ("--tarvind", "--config", "--configs", "--solver", "--instances", "--instance-list",
+                    "--tasks", "--timeout", "--jobs", "--out", "--repeat", "--seed", "--queries",
+                    "--scatter", "--parallel", "--sshlogin", "--slurm", "--merge", "--formats", "--reference",
+                    "--per-task", "--quiet"):
+            self.assertIn(opt, text)
+
+
+if __name__ == "__main__":
+    unittest.main()
