@@ -1,7 +1,7 @@
 // The driver: one process answers one task. main reads like the list of run
 // steps; each step is a small function below. Answers go to stdout, failures
 // ("Fail: ..."), the diagnostic line and timings to stderr; the exit status
-// is 0 on every path.
+// is 0, but 1 when the answer could not be written.
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +21,7 @@
 #include "heuristics/heuristic_mlPred.h"
 #include "io/parser.h"
 #include "search/solver.h"
+#include "app/cli.h"
 #include "app/test.h"
 
 namespace {
@@ -41,8 +42,9 @@ class Clock {
 };
 
 // stderr is unit-buffered and tied to stdout, so stdout is flushed before
-// every failure line and the two streams interleave in step order.
-void fail(const std::string& msg) { std::cerr << "Fail: " << msg << '\n'; }
+// every failure line and the two streams interleave in step order. Control
+// bytes from the input never reach the terminal.
+void fail(const std::string& msg) { std::cerr << "Fail: " << printable(msg) << '\n'; }
 
 // Writes what a unit below had to say, in its order, and forgets it.
 void print_messages(Messages& messages) {
@@ -56,8 +58,29 @@ const char* const GENERAL_DEFAULT = "+ * scc 1000 * -1 * outpath inpath";
 struct Options {
   std::string task, semantics, path, format, item, param_heuristic, param_debug_options,
       pred_path, threshold_str, pred_heuristic;
+  std::string reader;  // "apx" or "tgf": from "-fo", else from the file name
   float threshold = 0.35f;
 };
+
+// The reader named by "-fo" (any letter case), else by the exact file-name
+// ending; false when "-fo" names no known format (message written). A typo
+// must not read the file with the wrong reader.
+bool choose_reader(Options& o) {
+  if (!o.format.empty()) {
+    const char* reader = reader_for_format(o.format);
+    if (!reader) {
+      fail("Unknown format " + quoted_name(o.format));
+      return false;
+    }
+    o.reader = reader;
+  } else if (o.path.size() > 4) {
+    const std::string ext = o.path.substr(o.path.size() - 4);
+    if (ext == ".apx") o.reader = "apx";
+    else if (ext == ".tgf") o.reader = "tgf";
+    o.format = o.reader;
+  }
+  return true;
+}
 
 // Scans option/value pairs; false when the run must end (message written).
 bool scan_options(int argcnt, char** args, Options& o) {
@@ -92,13 +115,9 @@ bool scan_options(int argcnt, char** args, Options& o) {
   }
   if (!o.pred_path.empty() && o.pred_heuristic.empty()) o.pred_heuristic = "MLPred";
   // No number in the text gives 0.
-  if (!o.threshold_str.empty()) o.threshold = std::strtof(o.threshold_str.c_str(), nullptr);
-  if (o.format.empty() && o.path.size() > 4) {
-    const std::string ext = o.path.substr(o.path.size() - 4);
-    if (ext == ".apx") o.format = "apx";
-    else if (ext == ".tgf") o.format = "tgf";
-  }
-  if (o.task.empty() || o.semantics.empty() || o.path.empty() || o.format.empty()) {
+  if (!o.threshold_str.empty()) o.threshold = leading_decimal(o.threshold_str);
+  if (!choose_reader(o)) return false;
+  if (o.task.empty() || o.semantics.empty() || o.path.empty() || o.reader.empty()) {
     fail("Obligatory params missing");
     return false;
   }
@@ -113,7 +132,7 @@ bool open_input(const std::string& path, std::ifstream& in) {
   return in.is_open();
 }
 
-void fail_open(const std::string& path) { fail("Could not open file \"" + path + "\""); }
+void fail_open(const std::string& path) { fail("Could not open file " + quoted_name(path)); }
 
 bool read_framework(const Options& o, AAF& aaf) {
   std::ifstream file;
@@ -121,9 +140,9 @@ bool read_framework(const Options& o, AAF& aaf) {
     fail_open(o.path);
     return false;
   }
-  const auto bad = o.format == "apx" ? parseAPX(aaf, file) : parseTGF(aaf, file);
+  const auto bad = o.reader == "apx" ? parseAPX(aaf, file) : parseTGF(aaf, file);
   if (bad) {
-    fail("Attack names an undeclared argument \"" + *bad + "\"");
+    fail("Attack names an undeclared argument " + quoted_name(*bad));
     return false;
   }
   return true;
@@ -283,7 +302,7 @@ void run_task(int argcnt, char** args) {
       return;
     }
     if (itemIndex < 0) {
-      fail("Argument \"" + o.item + "\" not found");
+      fail("Argument " + quoted_name(o.item) + " not found");
       return;
     }
     const bool yes = solver->justify(aaf, ar, itemIndex, o.task == "DS", pred);
@@ -295,6 +314,16 @@ void run_task(int argcnt, char** args) {
   }
   clock.stop("algorithm");
   if (debug) clock.stop("algorithm");
+}
+
+// A lost answer must not pass for success: flush both streams and report
+// when standard output could not take everything. Returns the exit status.
+int finish_output() {
+  std::cout.flush();
+  std::cerr.flush();
+  if (std::cout) return 0;
+  std::cerr << "Fail: could not write the answer\n" << std::flush;
+  return 1;
 }
 
 }  // namespace
@@ -321,6 +350,5 @@ int main(int argcnt, char** args) {
   } catch (const std::exception& e) {
     fail(e.what());
   }
-  std::cout.flush();
-  return 0;
+  return finish_output();
 }
