@@ -152,7 +152,9 @@ ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf)
 
 // Before each power, the bytes alive at its peak are estimated from the
 // non-zeros known so far: a, pot, result, the product (twice: Eigen forms it
-// in a second layout and copies it) and the new sum of result and product.
+// in a second layout and copies it) and the new sum of result and product,
+// with a quarter more for the buffers Eigen grows as it fills them (a
+// two-way star of 10,000 arguments peaks at 2.85 GB against 2.4 GB counted).
 template <typename T, int Options>
 ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf, double budget_bytes)
     : Heuristic(false, false) {
@@ -174,7 +176,7 @@ ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf, double budget_b
     const double product = product_nonzeros_bound(pot, a);
     const double sum = std::min(n2, result.nonZeros() + product);
     const double entries = a.nonZeros() + pot.nonZeros() + result.nonZeros() + 2 * product + sum;
-    if (entries * SPARSE_ENTRY_BYTES + 6.0 * sizeof(int) * (n + 1.0) > budget_bytes) {
+    if (1.25 * (entries * SPARSE_ENTRY_BYTES + 6.0 * sizeof(int) * (n + 1.0)) > budget_bytes) {
       fits = false;
       return;
     }
