@@ -87,6 +87,10 @@ TEST(Driver, OptionScanFailures) {
       {{"-f", chain}, "", "Fail: Obligatory params missing\n", {}},
       {{"-p", "EE-GR"}, "", "Fail: Obligatory params missing\n", {}},
       {{"-p", "EE-GR", "-f", "missing.apx"}, "", "Fail: Could not open file \"missing.apx\"\n", {}},
+      // A format that is no known one is a typo, not TGF: nothing is read.
+      {{"-p", "EE-GR", "-f", chain, "-fo", "json"}, "", "Fail: Unknown format \"json\"\n", {}},
+      {{"-p", "EE-GR", "-f", chain, "-fo", "apx "}, "", "Fail: Unknown format \"apx \"\n", {}},
+      {{"-p", "EE-GR", "-f", EX + "chain.tgf", "-fo", ".TGF"}, "", "Fail: Unknown format \".TGF\"\n", {}},
       {{"-p", "EE-GR", "-f", EX, "-fo", "apx"}, "", "Fail: Could not open file \"" + EX + "\"\n", {}},
       {{"-p", "DC-GR", "-f", chain, "-a", "a", "-pred", EX},
        "",
@@ -126,9 +130,13 @@ TEST(Driver, GroundedAnswersAndFormats) {
       {{"-p", "DS-GR", "-f", chain, "-a", "d"}, "NO\n", "", ALL3},
       {{"-p", "DS-CO", "-f", chain, "-a", "a", "-H", "nonsense"}, "YES\n", "", ALL3},
       {{"-p", "EE+GR", "-f", chain}, "[[a,c]]\n", "", ALL3},
-      // The format option wins over the file name; anything but apx reads TGF.
+      // The format option wins over the file name, in any letter case; an
+      // empty one leaves the choice to the name.
       {{"-p", "EE-GR", "-f", EX + "chain.apx", "-fo", "tgf"}, "[[arg(a).,arg(b).,arg(c).,arg(d).,att(a,b).,att(b,c).,att(c,d).]]\n", "", ALL3},
+      {{"-p", "EE-GR", "-f", EX + "chain.apx", "-fo", "TgF"}, "[[arg(a).,arg(b).,arg(c).,arg(d).,att(a,b).,att(b,c).,att(c,d).]]\n", "", ALL3},
       {{"-p", "EE-GR", "-f", EX + "chain.tgf", "-fo", "apx"}, "[[]]\n", "", ALL3},
+      {{"-p", "EE-GR", "-f", EX + "chain.tgf", "-fo", "APX"}, "[[]]\n", "", ALL3},
+      {{"-p", "EE-GR", "-f", EX + "chain.apx", "-fo", ""}, "[[a,c]]\n", "", ALL3},
       // Odd trailing argument and unknown pairs are ignored.
       {{"-p", "EE-GR", "-x", "1", "-f", chain, "-q"}, "[[a,c]]\n", "", ALL3},
       // Later occurrences replace earlier ones.
@@ -140,9 +148,9 @@ TEST(Driver, GroundedAnswersAndFormats) {
 
 TEST(Driver, DiagnosticLineAndSecondAlgorithmTiming) {
   check({
-      {{"-p", "DC-GR", "-f", EX + "chain.tgf", "-fo", "foo", "-a", "a", "-d", "1", "-H", "x y"},
+      {{"-p", "DC-GR", "-f", EX + "chain.tgf", "-fo", "TGF", "-a", "a", "-d", "1", "-H", "x y"},
        "YES\n",
-       "foo ; DC-GR ; x y ; |A| = 4 ; |R| = 3\n",
+       "TGF ; DC-GR ; x y ; |A| = 4 ; |R| = 3\n",
        {"parsing", "heuristic", "algorithm", "algorithm"}},
   });
 }

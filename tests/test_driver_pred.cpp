@@ -68,6 +68,13 @@ TEST(DriverPrediction, ModeTable) {
       {"any other mode: own predictions, descending", with(base("a"), {"-predH", "other"}),
        listing({{"a", "90"}, {"c", "80"}, {"d", "50"}, {"b", "10"}, {"e", "5"}})},
       {"threshold not met: default expression", with(base("a"), {"-t", "10"}), default_listing},
+      // "-t" reads the leading decimal number only: no hex, no "inf".
+      {"-t 0x10 reads 0, which passes", with(base("a"), {"-t", "0x10"}),
+       listing({{"c", "800"}, {"a", "90"}, {"d", "50"}, {"b", "10"}, {"e", "5"}})},
+      {"-t inf reads 0", with(base("a"), {"-t", "inf"}),
+       listing({{"c", "800"}, {"a", "90"}, {"d", "50"}, {"b", "10"}, {"e", "5"}})},
+      {"-t with an exponent", with(base("a"), {"-t", "+.1e2"}), default_listing},
+      {"-t stops before a bare exponent mark", with(base("a"), {"-t", "10e"}), default_listing},
       {"-H wins over predictions", with(base("a"), {"-H", "+ * scc 1000 * -1 * outpath inpath"}),
        default_listing},
   };

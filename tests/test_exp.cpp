@@ -138,6 +138,32 @@ TEST(ExpFactory, RefusesMatricesThatCannotFit) {
   }
 }
 
+// The sparse series estimates each power's fill-in before forming it: a
+// two-way star of 300 leaves fills a^2 with 90,000 entries (some 3.6 MB
+// counted at the peak), so a 256 KB budget stops it and a 64 MB one gives
+// the unbounded result.
+TEST(ExpSparseBudget, StopsBeforeAPowerThatCannotFit) {
+  Edges e;
+  for (int i = 1; i <= 300; ++i) {
+    e.emplace_back(0, i);
+    e.emplace_back(i, 0);
+  }
+  AAF aaf = make_aaf(301, e);
+  ExponentialHeuristic<float, 0> small(aaf, 256.0 * 1024);
+  EXPECT_FALSE(small.fits);
+  EXPECT_TRUE(small.isEmpty());
+  ExponentialHeuristic<float, 0> roomy(aaf, 64.0 * 1024 * 1024);
+  ExponentialHeuristic<float, 0> unbounded(aaf);
+  EXPECT_TRUE(roomy.fits);
+  EXPECT_EQ(scores(roomy), scores(unbounded));
+
+  Messages messages;
+  std::unique_ptr<Heuristic> h(newSparseExponentialHeuristic(aaf, "exps", messages));
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(scores(*h), scores(unbounded));
+}
+
 struct Query {
   const char* name;
   int window;

@@ -103,6 +103,35 @@ TEST(PathHeuristic, LongWalkCountsDoNotWrap) {
     for (double s : scores(*h)) EXPECT_NEAR(s, want, want * 1e-12);
 }
 
+// Depths far past the point where further lengths change anything end as
+// soon as they reach it, with exactly the scores of that depth; INT_MAX ends
+// without the length counter overflowing (UndefinedBehaviorSanitizer checks).
+TEST(PathHeuristic, HugeDepthsStopWhereScoresSettle) {
+  struct Case {
+    const char* what;
+    int n;
+    Edges e;
+    double alpha;
+    int settled_depth;  // a depth by which nothing changes any more
+  } cases[] = {
+      {"chain: counts reach 0", 4, {{0, 1}, {1, 2}, {2, 3}}, 1.0, 5},
+      {"dense: counts reach infinity", 3, {{0, 1}, {1, 0}, {0, 2}, {2, 0}, {1, 2}, {2, 1}, {0, 0}}, 1.0, 1200},
+      {"cycle: weight underflows to 0", 3, {{0, 1}, {1, 2}, {2, 0}}, 0.5, 1200},
+      {"zero weight", 3, {{0, 1}, {1, 2}, {2, 0}}, 0.0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Framework f = heur::make(c.n, c.e);
+    for (int depth : {1000000000, INT_MAX}) {
+      PathHeuristic huge(*f.ar, depth, c.alpha, depth, c.alpha);
+      PathHeuristic settled(*f.ar, c.settled_depth, c.alpha, c.settled_depth, c.alpha);
+      const std::vector<double> got = scores(huge), want = scores(settled);
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+    }
+  }
+}
+
 TEST(ExtendedDegreeRatioHeuristic, MatchesDefinitionOnRandomFrameworks) {
   std::mt19937 rng(11);
   for (int round = 0; round < 40; ++round) {

@@ -19,6 +19,7 @@ namespace tool {
 struct Result {
   std::string out, err;
   int status = -1;  // exit status, or -1 when the process did not exit normally
+  int signal = 0;   // the signal that ended it, if one did
 };
 
 inline std::string slurp(const std::string& path) {
@@ -86,6 +87,45 @@ inline Result run(const std::vector<std::string>& args) {
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   posix_spawn_file_actions_destroy(&fa);
+  r.out = slurp(out_path);
+  r.err = slurp(err_path);
+  return r;
+}
+
+// Like run(), but forks and calls `setup` in the child before the binary
+// starts, to change its limits, signal dispositions or standard output.
+template <typename Setup>
+Result run_child(const std::vector<std::string>& args, Setup setup) {
+  static int counter = 0;
+  const std::string base = scratch_dir() + "/child" + std::to_string(counter++);
+  const std::string out_path = base + ".out", err_path = base + ".err";
+  std::vector<std::string> argv_s{TARVIND_BIN};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_s) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  Result r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(in);
+    close(out);
+    close(err);
+    setup();
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid > 0) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+  }
   r.out = slurp(out_path);
   r.err = slurp(err_path);
   return r;

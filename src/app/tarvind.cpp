@@ -1,7 +1,8 @@
 // The driver: one process answers one task. main reads like the list of run
 // steps; each step is a small function below. Answers go to stdout, failures
 // ("Fail: ..."), the diagnostic line and timings to stderr. A run that stops
-// on a failure exits with status 1, every other run with 0.
+// on a failure exits with status 1, and so does one whose answer could not
+// be written; every other run exits with 0.
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -23,6 +24,7 @@
 #include "io/i23.h"
 #include "io/parser.h"
 #include "search/solver.h"
+#include "app/cli.h"
 #include "app/test.h"
 
 namespace {
@@ -43,8 +45,9 @@ class Clock {
 };
 
 // stderr is unit-buffered and tied to stdout, so stdout is flushed before
-// every failure line and the two streams interleave in step order.
-void fail(const std::string& msg) { std::cerr << "Fail: " << msg << '\n'; }
+// every failure line and the two streams interleave in step order. Control
+// bytes from the input never reach the terminal.
+void fail(const std::string& msg) { std::cerr << "Fail: " << printable(msg) << '\n'; }
 
 // Writes what a unit below had to say, in its order, and forgets it. With
 // `quiet_out`, stdout holds the answer alone: lines meant for it go to stderr
@@ -65,10 +68,11 @@ const char* const GENERAL_DEFAULT = "+ * scc 1000 * -1 * outpath inpath";
 struct Options {
   std::string task, semantics, path, format, item, param_heuristic, param_debug_options,
       pred_path, threshold_str, pred_heuristic;
+  std::string reader;  // "apx" or "tgf": from "-fo", else from the file name
   float threshold = 0.35f;
   bool dot = false;  // print the framework in dot instead of the answer
   // Answers as the 2023 competition rules write them: on i23 input only.
-  bool iccma23() const { return format == "i23"; }
+  bool iccma23() const { return reader == "i23"; }
   bool debug() const { return !param_debug_options.empty(); }
 };
 
@@ -83,6 +87,24 @@ std::string format_of_name(const std::string& path) {
   if (ends_with(path, ".tgf")) return "tgf";
   if (ends_with(path, ".af") || ends_with(path, ".i23")) return "i23";
   return "";
+}
+
+// The reader named by "-fo" (any letter case), else by the exact file-name
+// ending; false when "-fo" names no known format (message written). A typo
+// must not read the file with the wrong reader.
+bool choose_reader(Options& o) {
+  if (!o.format.empty()) {
+    const char* reader = reader_for_format(o.format);
+    if (!reader) {
+      fail("Unknown format " + quoted_name(o.format));
+      return false;
+    }
+    o.reader = reader;
+  } else {
+    o.reader = format_of_name(o.path);
+    o.format = o.reader;
+  }
+  return true;
 }
 
 // Scans option/value pairs; false when the run must end (message written).
@@ -118,9 +140,9 @@ bool scan_options(int argcnt, char** args, Options& o) {
   }
   if (!o.pred_path.empty() && o.pred_heuristic.empty()) o.pred_heuristic = "MLPred";
   // No number in the text gives 0.
-  if (!o.threshold_str.empty()) o.threshold = std::strtof(o.threshold_str.c_str(), nullptr);
-  if (o.format.empty()) o.format = format_of_name(o.path);
-  if (o.task.empty() || o.semantics.empty() || o.path.empty() || o.format.empty()) {
+  if (!o.threshold_str.empty()) o.threshold = leading_decimal(o.threshold_str);
+  if (!choose_reader(o)) return false;
+  if (o.task.empty() || o.semantics.empty() || o.path.empty() || o.reader.empty()) {
     fail("Obligatory params missing");
     return false;
   }
@@ -135,7 +157,7 @@ bool open_input(const std::string& path, std::ifstream& in) {
   return in.is_open();
 }
 
-void fail_open(const std::string& path) { fail("Could not open file \"" + path + "\""); }
+void fail_open(const std::string& path) { fail("Could not open file " + quoted_name(path)); }
 
 bool read_framework(const Options& o, AAF& aaf) {
   std::ifstream file;
@@ -150,9 +172,9 @@ bool read_framework(const Options& o, AAF& aaf) {
     }
     return true;
   }
-  const auto bad = o.format == "apx" ? parseAPX(aaf, file) : parseTGF(aaf, file);
+  const auto bad = o.reader == "apx" ? parseAPX(aaf, file) : parseTGF(aaf, file);
   if (bad) {
-    fail("Attack names an undeclared argument \"" + *bad + "\"");
+    fail("Attack names an undeclared argument " + quoted_name(*bad));
     return false;
   }
   return true;
@@ -399,7 +421,7 @@ bool run_task(int argcnt, char** args, bool dot) {
       return false;
     }
     if (itemIndex < 0) {
-      fail("Argument \"" + o.item + "\" not found");
+      fail("Argument " + quoted_name(o.item) + " not found");
       return false;
     }
     const bool yes = solver->justify(aaf, ar, itemIndex, o.task == "DS", pred);
@@ -416,6 +438,16 @@ bool run_task(int argcnt, char** args, bool dot) {
   clock.stop("algorithm");
   if (debug) clock.stop("algorithm");
   return true;
+}
+
+// A lost answer must not pass for success: flush both streams and report
+// when standard output could not take everything. Returns the exit status.
+int finish_output() {
+  std::cout.flush();
+  std::cerr.flush();
+  if (std::cout) return 0;
+  std::cerr << "Fail: could not write the answer\n" << std::flush;
+  return 1;
 }
 
 }  // namespace
@@ -450,6 +482,6 @@ int main(int argcnt, char** args) {
     fail(e.what());
     status = 1;
   }
-  std::cout.flush();
-  return status;
+  const int written = finish_output();
+  return status != 0 ? status : written;
 }

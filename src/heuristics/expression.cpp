@@ -72,7 +72,7 @@ Heuristic* parse_leaf(AAF& aaf, AttackRelation& ar, std::istream& in, const std:
     if (!(in >> window_size)) return param_fail(t, messages);
     return newDenseExponentialHeuristic(aaf, window_size, "dynexp", messages);
   }
-  if (t == "exps") return getExponentialHeuristic(aaf);
+  if (t == "exps") return newSparseExponentialHeuristic(aaf, "exps", messages);
 
   // "5x" reads as 5; an empty token (text ran out) is no number.
   std::istringstream num(t);

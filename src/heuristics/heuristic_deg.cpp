@@ -11,19 +11,29 @@ namespace {
 // `step(l)` is the list walked back from l (attackers for in-walks, attacked
 // arguments for out-walks). Counts are doubles: exact up to 2^53 and never
 // overflowing, where 32- or 64-bit integers would wrap on dense frameworks.
+// The walk ends early once no later length can add anything: when the weight
+// alpha^k has become 0 (it only shrinks from there), or when every count is
+// 0 or infinite and equal to the previous length's (the counts then repeat
+// for ever, and an infinite count has already made its score infinite).
+// Where counts stay finite and the weight does not vanish, every length
+// costs one pass over the lists.
 template <typename Step>
 void add_walks(std::vector<std::pair<int, rational_t>>& order, std::vector<double>& last,
                std::vector<double>& next, int depth, rational_t alpha, Step step) {
   const int n = static_cast<int>(order.size());
-  for (int k = 2; k <= depth; ++k) {
-    const rational_t factor = std::pow(alpha, k);
+  for (long long k = 2; k <= depth; ++k) {  // wider than depth: no overflow at INT_MAX
+    const rational_t factor = std::pow(alpha, static_cast<double>(k));
+    if (factor == 0.0) return;
+    bool settled = true;
     for (int l = 0; l < n; ++l) {
       double c = 0.0;
       for (const arg_t a : step(l)) c += last[a];
       next[l] = c;
       order[l].second += factor * c;
+      settled = settled && c == last[l] && (c == 0.0 || std::isinf(c));
     }
     last.swap(next);
+    if (settled) return;
   }
 }
 

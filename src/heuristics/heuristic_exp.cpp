@@ -1,7 +1,11 @@
 #include "heuristics/heuristic_exp.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <limits>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,7 +28,7 @@ constexpr double DENSE_MATRICES_AT_PEAK = 4.0;
 
 // Bytes the system reports as available: MemAvailable from /proc/meminfo,
 // else the physical memory.
-double available_memory_bytes() {
+double system_available_bytes() {
   std::ifstream in("/proc/meminfo");
   std::string line;
   while (std::getline(in, line)) {
@@ -39,7 +43,45 @@ double available_memory_bytes() {
   return 0.0;
 }
 
+// Address space this process may still map under its limit ("ulimit -v"),
+// or infinity without one. The current size is the first field of statm.
+double address_space_left_bytes() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return std::numeric_limits<double>::infinity();
+  std::ifstream in("/proc/self/statm");
+  double pages = 0;
+  in >> pages;
+  const double used = pages * static_cast<double>(sysconf(_SC_PAGE_SIZE));
+  const double left = static_cast<double>(limit.rlim_cur) - used;
+  return left > 0 ? left : 0.0;
+}
+
+// Bytes one sparse entry costs: its float value and its int row index.
+constexpr double SPARSE_ENTRY_BYTES = sizeof(float) + sizeof(int);
+
+// Upper bound on the non-zeros of p * a (both column-major): column j gets at
+// most the entries of p's columns k for every a(k, j), and never more than
+// the n rows. One pass over a's entries, nothing allocated.
+template <typename Sparse>
+double product_nonzeros_bound(const Sparse& p, const Sparse& a) {
+  const double rows = static_cast<double>(p.rows());
+  double total = 0;
+  for (int j = 0; j < a.outerSize(); ++j) {
+    double col = 0;
+    for (typename Sparse::InnerIterator it(a, j); it; ++it) col += p.col(it.index()).nonZeros();
+    total += col < rows ? col : rows;
+  }
+  return total;
+}
+
 }  // namespace
+
+// What a guarded computation may still take: the smaller of what the system
+// has free and what the process's address-space limit still allows.
+double available_memory_bytes() {
+  return std::min(system_available_bytes(), address_space_left_bytes());
+}
 
 DenseExponentialHeuristic::DenseExponentialHeuristic(AAF& aaf, int window)
     : Heuristic(window != 0, false), window_size(window) {
@@ -105,9 +147,20 @@ int DenseExponentialHeuristic::get(int from, const HeuristicAlgorithm& algo) {
 }
 
 template <typename T, int Options>
-ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf) : Heuristic(false, false) {
+ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf)
+    : ExponentialHeuristic(aaf, std::numeric_limits<double>::infinity()) {}
+
+// Before each power, the bytes alive at its peak are estimated from the
+// non-zeros known so far: a, pot, result, the product (twice: Eigen forms it
+// in a second layout and copies it) and the new sum of result and product,
+// with a quarter more for the buffers Eigen grows as it fills them (a
+// two-way star of 10,000 arguments peaks at 2.85 GB against 2.4 GB counted).
+template <typename T, int Options>
+ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf, double budget_bytes)
+    : Heuristic(false, false) {
   using Sparse = Eigen::SparseMatrix<T, Options, int>;
   const int n = static_cast<int>(aaf.args.size());
+  const double n2 = static_cast<double>(n) * n;
 
   std::vector<Eigen::Triplet<T, int>> tripletList;
   tripletList.reserve(aaf.atts.size());
@@ -120,6 +173,13 @@ ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf) : Heuristic(fal
   Sparse result = a;
   int divisor = 1;
   for (int i = 2; i <= 3; ++i) {
+    const double product = product_nonzeros_bound(pot, a);
+    const double sum = std::min(n2, result.nonZeros() + product);
+    const double entries = a.nonZeros() + pot.nonZeros() + result.nonZeros() + 2 * product + sum;
+    if (1.25 * (entries * SPARSE_ENTRY_BYTES + 6.0 * sizeof(int) * (n + 1.0)) > budget_bytes) {
+      fits = false;
+      return;
+    }
     pot = Sparse(pot * a);
     divisor *= i;
     result = Sparse(result + pot / T(divisor));
@@ -133,14 +193,26 @@ template class ExponentialHeuristic<float, 0>;
 
 Heuristic* getExponentialHeuristic(AAF& aaf) { return new ExponentialHeuristic<float, 0>(aaf); }
 
+namespace {
+
+Heuristic* too_much_memory(const char* keyword, size_t n, Messages& messages) {
+  messages.err(std::string("Fail: Heuristic \"") + keyword + "\" needs too much memory for " +
+               std::to_string(n) + " arguments\n");
+  return nullptr;
+}
+
+}  // namespace
+
+Heuristic* newSparseExponentialHeuristic(AAF& aaf, const char* keyword, Messages& messages) {
+  auto h = std::make_unique<ExponentialHeuristic<float, 0>>(aaf, available_memory_bytes());
+  if (!h->fits) return too_much_memory(keyword, aaf.args.size(), messages);
+  return h.release();
+}
+
 Heuristic* newDenseExponentialHeuristic(AAF& aaf, int window_size, const char* keyword,
                                         Messages& messages) {
   const double n = static_cast<double>(aaf.args.size());
   const double need = DENSE_MATRICES_AT_PEAK * n * n * sizeof(float);
-  if (need > available_memory_bytes()) {
-    messages.err(std::string("Fail: Heuristic \"") + keyword + "\" needs too much memory for " +
-                 std::to_string(aaf.args.size()) + " arguments\n");
-    return nullptr;
-  }
+  if (need > available_memory_bytes()) return too_much_memory(keyword, aaf.args.size(), messages);
   return new DenseExponentialHeuristic(aaf, window_size);
 }

@@ -29,10 +29,26 @@ class DenseExponentialHeuristic : public Heuristic {
 template <typename T, int Options>
 class ExponentialHeuristic : public Heuristic {
  public:
-  explicit ExponentialHeuristic(AAF& aaf);
+  explicit ExponentialHeuristic(AAF& aaf);  // unbounded
+  // Gives up before a power whose estimated peak exceeds `budget_bytes`;
+  // `fits` is then false and `order` empty.
+  ExponentialHeuristic(AAF& aaf, double budget_bytes);
+  bool fits = true;
 };
 
+// Unguarded: go through newSparseExponentialHeuristic unless the framework
+// is known to be small.
 Heuristic* getExponentialHeuristic(AAF& aaf);
+
+// Bytes a guarded computation may still take: the smaller of MemAvailable
+// and what the address-space limit (RLIMIT_AS) leaves beyond the current
+// virtual size.
+double available_memory_bytes();
+
+// Builds the sparse exponential heuristic within available_memory_bytes();
+// when a power would not fit, adds the same failure line as below to
+// `messages` and returns nullptr.
+Heuristic* newSparseExponentialHeuristic(AAF& aaf, const char* keyword, Messages& messages);
 
 // Builds a DenseExponentialHeuristic; when its matrices would not fit in the
 // available memory, adds "Fail: Heuristic "<keyword>" needs too much memory

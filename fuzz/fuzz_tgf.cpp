@@ -1,0 +1,7 @@
+// TGF reader.
+#include "io/parser.h"
+#include "reader_target.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::check_reader(data, size, parseTGF);
+}
