@@ -9,8 +9,8 @@
 namespace {
 
 // A declared count beyond this is skipped: reading it is sound but costs
-// memory in proportion to N, which the fuzzer would report as a leak of size.
-constexpr long long MAX_DECLARED = 1 << 20;
+// time and memory in proportion to N, which would only slow the fuzzer down.
+constexpr long long MAX_DECLARED = 1 << 14;
 
 bool declares_too_many(const std::string& text) {
   for (size_t at = text.find("af"); at != std::string::npos; at = text.find("af", at + 1)) {
