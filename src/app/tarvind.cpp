@@ -20,6 +20,7 @@
 #include "heuristics/heuristic_mlPred.h"
 #include "io/parser.h"
 #include "search/solver.h"
+#include "sat/sat_solver.h"
 #include "app/test.h"
 
 namespace {
@@ -54,7 +55,7 @@ const char* const GENERAL_DEFAULT = "+ * scc 1000 * -1 * outpath inpath";
 
 struct Options {
   std::string task, semantics, path, format, item, param_heuristic, param_debug_options,
-      pred_path, threshold_str, pred_heuristic;
+      pred_path, threshold_str, pred_heuristic, engine;
   float threshold = 0.35f;
 };
 
@@ -72,7 +73,8 @@ bool scan_options(int argcnt, char** args, Options& o) {
                {"-d", &o.param_debug_options},
                {"-pred", &o.pred_path},
                {"-t", &o.threshold_str},
-               {"-predH", &o.pred_heuristic}};
+               {"-predH", &o.pred_heuristic},
+               {"--engine", &o.engine}};
   // Arguments come in pairs; a final one without a partner is ignored.
   for (int i = 1; i < argcnt - 1; i += 2) {
     const std::string name = args[i];
@@ -138,6 +140,38 @@ bool read_predictions(const Options& o, Pred& pred) {
   return true;
 }
 
+// The engine when --engine is absent; more rules go here.
+std::string default_engine(const Options& o) {
+  if (!o.param_heuristic.empty() || !o.pred_path.empty()) return "search";
+  if (o.format == "i23") return "sat";
+  return "search";
+}
+
+// "sat" or "search"; empty when the run must end (message written). The
+// ordering and prediction options belong to the labelling search.
+std::string choose_engine(const Options& o) {
+  const std::string engine = o.engine.empty() ? default_engine(o) : o.engine;
+  if (engine != "sat" && engine != "search") {
+    fail("Unknown engine \"" + engine + "\" (use sat or search)");
+    return "";
+  }
+  if (engine == "sat") {
+    const struct {
+      const char* name;
+      const std::string& value;
+    } search_only[] = {{"-H", o.param_heuristic},
+                       {"-pred", o.pred_path},
+                       {"-predH", o.pred_heuristic},
+                       {"-t", o.threshold_str}};
+    for (const auto& opt : search_only)
+      if (!opt.value.empty()) {
+        fail(std::string("Option ") + opt.name + " has no meaning with --engine sat");
+        return "";
+      }
+  }
+  return engine;
+}
+
 bool uses_grounded_solver(const Options& o) {
   return o.semantics == "GR" || (o.semantics == "CO" && (o.task == "DS" || o.task == "SE"));
 }
@@ -184,6 +218,47 @@ void sort_heuristic(const Options& o, Heuristic& h, const std::string& predicted
     h.sort(0);
 }
 
+// The labelling search's solver with its heuristic (listed on stdout);
+// nullptr when the run must end (message written).
+Solver* make_search_solver(const Options& o, AAF& aaf, AttackRelation& ar, Pred& pred,
+                           const std::string& predicted_label,
+                           std::unique_ptr<Heuristic>& heuristic) {
+  const extension_t grounded = GroundedSolver().find_ext(ar);
+
+  if (!uses_grounded_solver(o)) {
+    heuristic.reset(choose_heuristic(o, aaf, ar, pred, predicted_label, grounded));
+    if (!heuristic) {
+      fail("heuristic could not be parsed");
+      return nullptr;
+    }
+    if (o.param_debug_options == "2")
+      std::cerr << *heuristic << '\n'
+                << '[' << heuristic->get_min_val() << ", " << heuristic->get_max_val() << "]\n";
+    sort_heuristic(o, *heuristic, predicted_label, grounded);
+    heuristic->printOrder(aaf);
+  }
+
+  if (uses_grounded_solver(o)) return new GroundedSolver();
+  if (o.semantics == "ST") return new StableSolver(*heuristic);
+  if (o.semantics == "CO") return new CompleteSolver(*heuristic);
+  if (o.semantics == "PR") return new PreferredSolver(*heuristic);
+  fail("Semantics " + o.semantics + " not supported");
+  return nullptr;
+}
+
+// The SAT engine's solver; GR, SE-CO and DS-CO keep the grounded computation.
+// nullptr when the run must end (message written).
+Solver* make_sat_solver(const Options& o, bool debug) {
+  if (uses_grounded_solver(o)) return new GroundedSolver();
+  SatSolver::Config cfg;
+  cfg.statistics = debug;
+  if (o.semantics == "ST") return new SatSolver(SatSolver::Semantics::ST, cfg);
+  if (o.semantics == "CO") return new SatSolver(SatSolver::Semantics::CO, cfg);
+  if (o.semantics == "PR") return new SatSolver(SatSolver::Semantics::PR, cfg);
+  fail("Semantics " + o.semantics + " not supported");
+  return nullptr;
+}
+
 void print_extensions(const AAF& aaf, const std::vector<extension_t>& exts) {
   std::ostream& out = std::cout;
   out << '[';
@@ -203,6 +278,8 @@ void print_banner() {
 void run_task(int argcnt, char** args) {
   Options o;
   if (!scan_options(argcnt, args, o)) return;
+  const std::string engine = choose_engine(o);
+  if (engine.empty()) return;
 
   Clock clock;
   AAF aaf;
@@ -222,35 +299,11 @@ void run_task(int argcnt, char** args) {
   AttackRelation ar(aaf);
   clock.stop("parsing");
 
-  const extension_t grounded = GroundedSolver().find_ext(ar);
-
   std::unique_ptr<Heuristic> heuristic;
-  if (!uses_grounded_solver(o)) {
-    heuristic.reset(choose_heuristic(o, aaf, ar, pred, predicted_label, grounded));
-    if (!heuristic) {
-      fail("heuristic could not be parsed");
-      return;
-    }
-    if (o.param_debug_options == "2")
-      std::cerr << *heuristic << '\n'
-                << '[' << heuristic->get_min_val() << ", " << heuristic->get_max_val() << "]\n";
-    sort_heuristic(o, *heuristic, predicted_label, grounded);
-    heuristic->printOrder(aaf);
-  }
-
-  std::unique_ptr<Solver> solver;
-  if (uses_grounded_solver(o))
-    solver.reset(new GroundedSolver());
-  else if (o.semantics == "ST")
-    solver.reset(new StableSolver(*heuristic));
-  else if (o.semantics == "CO")
-    solver.reset(new CompleteSolver(*heuristic));
-  else if (o.semantics == "PR")
-    solver.reset(new PreferredSolver(*heuristic));
-  else {
-    fail("Semantics " + o.semantics + " not supported");
-    return;
-  }
+  std::unique_ptr<Solver> solver(engine == "sat" ? make_sat_solver(o, debug)
+                                                 : make_search_solver(o, aaf, ar, pred,
+                                                                      predicted_label, heuristic));
+  if (!solver) return;
   clock.stop("heuristic");
 
   if (o.task == "EE" || o.task == "SE") {

@@ -1,0 +1,222 @@
+// Tasks on the SAT encoding.
+//  CO, ST: one call per query; enumeration adds a clause excluding each
+//    extension found (under an activation literal, dropped afterwards).
+//  PR: credulous PR is credulous CO. A preferred extension grows from a
+//    complete one by asking for a strict superset until none exists.
+//    Enumeration asks for a complete extension inside no preferred extension
+//    found so far and grows it. Sceptical PR is counterexample-guided: a
+//    complete extension without the argument outside the known preferred
+//    extensions that hold it, grown; if the argument is still missing the
+//    answer is NO, else its subsets are excluded and the loop goes on.
+#include "sat/sat_solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool contains(const extension_t& ext, arg_t a) {
+  return std::binary_search(ext.begin(), ext.end(), a);
+}
+
+std::string ms(double s) { return std::to_string(static_cast<long long>(s * 1000 + 0.5)) + " ms"; }
+
+}  // namespace
+
+void SatSolver::prepare(const AttackRelation& ar) {
+  if (encoded == &ar && sat) return;
+  const auto t0 = std::chrono::steady_clock::now();
+  sat.reset();  // one instance alive at a time
+  sat.reset(new SatInstance(cfg.statistics));
+  const auto base = sem == Semantics::ST ? Encoding::Base::STABLE : Encoding::Base::COMPLETE;
+  enc.build(ar, *sat, base, true, cfg.fix_as_units);
+  encoded = &ar;
+  known_pr.clear();
+  excl = sem == Semantics::PR ? sat->new_var() : 0;
+  mark.assign(ar.arg_cnt, 0);
+  encode_s += seconds_since(t0);
+}
+
+extension_t SatSolver::model() const {
+  extension_t ext;
+  for (int a = 0; a < enc.arg_cnt(); ++a)
+    if (sat->val(enc.in(a))) ext.push_back(a);
+  return ext;
+}
+
+extension_t SatSolver::grow(extension_t ext) {
+  // One activation literal for the whole climb: each new clause subsumes the
+  // one before.
+  const int act = sat->new_var();
+  for (;;) {
+    for (arg_t a : ext) mark[a] = 1;
+    sat->lit(-act);
+    for (arg_t a : enc.free_args())
+      if (!mark[a]) sat->lit(enc.in(a));
+    sat->end_clause();
+    for (arg_t a : ext) mark[a] = 0;
+    sat->assume(act);
+    for (arg_t a : ext) sat->assume(enc.in(a));
+    if (!solve()) break;
+    ext = model();
+  }
+  sat->clause(-act);
+  return ext;
+}
+
+void SatSolver::record_preferred(const extension_t& ext) {
+  known_pr.push_back(ext);
+  for (arg_t a : ext) mark[a] = 1;
+  sat->lit(-excl);
+  for (arg_t a : enc.free_args())
+    if (!mark[a]) sat->lit(enc.in(a));
+  sat->end_clause();
+  for (arg_t a : ext) mark[a] = 0;
+}
+
+std::vector<extension_t> SatSolver::enumerate(int max_cnt) {
+  std::vector<extension_t> exts;
+  const int act = sat->new_var();
+  while (max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt) {
+    sat->assume(act);
+    if (!solve()) break;
+    exts.push_back(model());
+    // Stable extensions are pairwise incomparable: one of the arguments
+    // outside suffices to tell a new one.
+    sat->lit(-act);
+    for (arg_t a : enc.free_args()) {
+      const int l = enc.in(a);
+      if (!sat->val(l)) sat->lit(l);
+      else if (sem != Semantics::ST) sat->lit(-l);
+    }
+    sat->end_clause();
+  }
+  sat->clause(-act);
+  return exts;
+}
+
+std::vector<extension_t> SatSolver::enumerate_preferred(int max_cnt) {
+  std::vector<extension_t> exts = known_pr;
+  auto more = [&] { return max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt; };
+  if (!more()) exts.resize(max_cnt);
+  while (more()) {
+    sat->assume(excl);
+    if (!solve()) break;
+    exts.push_back(grow(model()));
+    record_preferred(exts.back());
+  }
+  return exts;
+}
+
+bool SatSolver::credulous(arg_t arg) {
+  // A preferred extension grown from a complete one holding the argument is
+  // new unless a known one holds it already.
+  if (sem == Semantics::PR)
+    for (const extension_t& p : known_pr)
+      if (contains(p, arg)) {
+        witness = p;
+        has_witness = true;
+        return true;
+      }
+  sat->assume(enc.in(arg));
+  if (!solve()) return false;
+  witness = model();
+  if (sem == Semantics::PR) {
+    witness = grow(witness);
+    record_preferred(witness);
+  }
+  has_witness = true;
+  return true;
+}
+
+bool SatSolver::sceptical(arg_t arg) {
+  if (sem == Semantics::PR) return sceptical_preferred(arg);
+  if (sem == Semantics::CO) {
+    // Sceptical complete is grounded membership; the grounded extension is
+    // the counterexample.
+    if (enc.grounded()[arg] == labels::IN) return true;
+    witness.clear();
+    for (int a = 0; a < enc.arg_cnt(); ++a)
+      if (enc.grounded()[a] == labels::IN) witness.push_back(a);
+    has_witness = true;
+    return false;
+  }
+  sat->assume(-enc.in(arg));
+  if (!solve()) return true;
+  witness = model();
+  has_witness = true;
+  return false;
+}
+
+bool SatSolver::sceptical_preferred(arg_t arg) {
+  auto counterexample = [&](const extension_t& ext) {
+    witness = ext;
+    has_witness = true;
+    return false;
+  };
+  for (const extension_t& p : known_pr)
+    if (!contains(p, arg)) return counterexample(p);
+  // An attacker in some complete extension: it stays in the preferred one
+  // grown from there.
+  sat->assume(enc.out(arg));
+  if (solve()) {
+    const extension_t p = grow(model());
+    record_preferred(p);
+    return counterexample(p);
+  }
+  for (;;) {
+    sat->assume(excl);
+    sat->assume(-enc.in(arg));
+    if (!solve()) return true;
+    const extension_t p = grow(model());
+    record_preferred(p);
+    if (!contains(p, arg)) return counterexample(p);
+  }
+}
+
+std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, int max_cnt) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double encode0 = encode_s;
+  prepare(ar);
+  std::vector<extension_t> exts;
+  if (sem != Semantics::PR) {
+    exts = enumerate(max_cnt);
+  } else if (max_cnt == 1 && known_pr.empty()) {
+    if (solve()) {
+      exts.push_back(grow(model()));
+      record_preferred(exts.back());
+    }
+  } else {
+    exts = enumerate_preferred(max_cnt);
+  }
+  total_s += seconds_since(t0) - (encode_s - encode0);
+  add_statistics();
+  return exts;
+}
+
+bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical_task, Pred&) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double encode0 = encode_s;
+  prepare(ar);
+  has_witness = false;
+  witness.clear();
+  const bool yes = sceptical_task ? sceptical(arg) : credulous(arg);
+  total_s += seconds_since(t0) - (encode_s - encode0);
+  add_statistics();
+  return yes;
+}
+
+void SatSolver::add_statistics() {
+  if (!cfg.statistics) return;
+  notes.err(std::string("sat: ") + sat->signature() + ", instances 1, calls " +
+            std::to_string(sat->calls()) + ", variables " + std::to_string(sat->vars()) +
+            ", clauses " + std::to_string(sat->clauses()) + ", conflicts " +
+            std::to_string(sat->conflicts()) + "\n");
+  notes.err("sat: time encode " + ms(encode_s) + ", solve " + ms(sat->solve_seconds()) +
+            ", other " + ms(std::max(0.0, total_s - sat->solve_seconds())) + "\n");
+}

@@ -1,0 +1,55 @@
+// The SAT engine behind the Solver interface: one incremental IPASIR instance
+// per framework, the framework encoded once, and every task answered by
+// assumptions and added clauses on that instance.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "search/solver.h"
+#include "sat/encoding.h"
+#include "sat/sat_instance.h"
+
+class SatSolver : public Solver {
+ public:
+  enum class Semantics { CO, PR, ST };
+  struct Config {
+    bool statistics = false;    // notes get statistics lines for stderr
+    bool fix_as_units = false;  // grounded decisions as unit clauses, not constants
+  };
+
+  explicit SatSolver(Semantics semantics) : SatSolver(semantics, Config()) {}
+  SatSolver(Semantics semantics, Config config) : sem(semantics), cfg(config) {}
+
+  // The first call encodes `ar`; later calls on the same relation reuse the
+  // instance and what it learned.
+  std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
+  bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
+               Pred& prediction) override;
+
+ private:
+  void prepare(const AttackRelation& ar);
+  bool solve() { return sat->solve(); }
+  extension_t model() const;
+  extension_t grow(extension_t ext);
+  void record_preferred(const extension_t& ext);
+  std::vector<extension_t> enumerate(int max_cnt);
+  std::vector<extension_t> enumerate_preferred(int max_cnt);
+  bool credulous(arg_t arg);
+  bool sceptical(arg_t arg);
+  bool sceptical_preferred(arg_t arg);
+  void add_statistics();
+
+  const Semantics sem;
+  const Config cfg;
+  std::unique_ptr<SatInstance> sat;
+  Encoding enc;
+  const AttackRelation* encoded = nullptr;
+  // Guards the clauses that exclude subsets of the preferred extensions in
+  // known_pr: assumed when looking for new preferred extensions only.
+  int excl = 0;
+  std::vector<extension_t> known_pr;
+  std::vector<char> mark;  // scratch membership, all 0 between uses
+  double encode_s = 0;
+  double total_s = 0;  // in calls, encoding excluded
+};
