@@ -40,7 +40,8 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
     const label_t g = fix_grounded ? grounded_[a] : labels::UNDEC;
     if (g == labels::UNDEC || as_units) {
       in_[a] = sat.new_var();
-      out_[a] = sat.new_var();
+      // A stable extension leaves nothing UNDEC: out is not in.
+      out_[a] = base == Base::STABLE ? -in_[a] : sat.new_var();
       free_.push_back(a);
       if (g == labels::IN) {
         sat.clause(in_[a]);
@@ -65,6 +66,13 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
         atts.push_back(b);
       }
     const int ia = in_[a], oa = out_[a];
+    if (base == Base::STABLE) {
+      for (arg_t b : atts) sat.clause(-in_[b], -ia);  // conflict-free
+      for (arg_t b : atts) sat.lit(in_[b]);           // in or attacked by an in one
+      sat.lit(ia);
+      sat.end_clause();
+      continue;
+    }
     sat.clause(-ia, -oa);
     for (arg_t b : atts) sat.clause(-in_[b], oa);  // an in attacker makes a out
     for (arg_t b : atts) sat.lit(in_[b]);          // out only through an in attacker
@@ -76,7 +84,6 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
     for (arg_t b : atts) sat.lit(-out_[b]);  // defended arguments are in
     sat.lit(ia);
     sat.end_clause();
-    if (base == Base::STABLE) sat.clause(ia, oa);
   }
 }
 

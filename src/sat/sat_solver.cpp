@@ -33,7 +33,7 @@ void SatSolver::prepare(const AttackRelation& ar) {
   const auto t0 = std::chrono::steady_clock::now();
   sat.reset();  // one instance alive at a time
   sat.reset(new SatInstance(cfg.statistics));
-  const auto base = sem == Semantics::ST ? Encoding::Base::STABLE : Encoding::Base::COMPLETE;
+  const auto base = sem == Semantics::ST ? Encoding::Base::STABLE : sem == Semantics::PR ? Encoding::Base::ADMISSIBLE : Encoding::Base::COMPLETE;
   enc.build(ar, *sat, base, true, cfg.fix_as_units);
   encoded = &ar;
   known_pr.clear();
