@@ -131,7 +131,7 @@ const char* name(Sem s) { return s == Sem::CO ? "CO" : s == Sem::PR ? "PR" : "ST
 
 // One acceptance query with its witness checked against `want`.
 bool query_agrees(SatSolver& solver, Framework& f, Sem sem, const ExtSet& want, int a,
-                  bool sceptical, const std::string& context) {
+                  bool sceptical, const std::string& context, bool check_witness = true) {
   Pred pred;
   const bool got = solver.justify(f.aaf, *f.ar, a, sceptical, pred);
   const bool expect = holds(want, a, sceptical);
@@ -140,7 +140,7 @@ bool query_agrees(SatSolver& solver, Framework& f, Sem sem, const ExtSet& want, 
     ADD_FAILURE() << task << " on argument " << a << ": got " << got << "\n  " << context;
     return false;
   }
-  const bool needs_witness = sceptical ? !got : got;
+  const bool needs_witness = check_witness && (sceptical ? !got : got);
   if (needs_witness &&
       (!solver.has_witness || !want.count(solver.witness) || has(solver.witness, a) != got)) {
     ADD_FAILURE() << task << " on argument " << a << ": bad witness " << show({solver.witness})
@@ -165,7 +165,8 @@ bool agrees(Framework& f, const Expected& want, Sem sem, SatSolver::Config cfg,
   auto run_queries = [&] {
     for (int a = 0; a < n; ++a)
       for (bool sceptical : {false, true})
-        if (!query_agrees(solver, f, sem, exts, a, sceptical, context)) return false;
+        if (!query_agrees(solver, f, sem, exts, a, sceptical, context, cfg.witnesses))
+          return false;
     return true;
   };
   if (queries_first && !run_queries()) return false;
@@ -186,7 +187,8 @@ bool agrees(Framework& f, const Expected& want, Sem sem, SatSolver::Config cfg,
   if (sem == Sem::PR)
     for (int a = 0; a < n; ++a) {
       SatSolver fresh(sem, cfg);
-      if (!query_agrees(fresh, f, sem, exts, a, true, context + " (fresh DS-PR)")) return false;
+      if (!query_agrees(fresh, f, sem, exts, a, true, context + " (fresh DS-PR)", cfg.witnesses))
+        return false;
     }
   return true;
 }
@@ -206,6 +208,7 @@ TEST(SatOracle, AllTasksMatchBruteForce) {
         SatSolver::Config cfg;
         cfg.fix_as_units = units;
         cfg.statistics = round % 5 == 0;
+        cfg.witnesses = round % 4 != 3;
         if (!agrees(f, want, sem, cfg, where + (units ? " (units)" : ""))) return;
       }
   }

@@ -246,12 +246,16 @@ Solver* make_search_solver(const Options& o, AAF& aaf, AttackRelation& ar, Pred&
   return nullptr;
 }
 
+// Whether the answer shows a witness extension; today's output has none.
+bool prints_witness(const Options&) { return false; }
+
 // The SAT engine's solver; GR, SE-CO and DS-CO keep the grounded computation.
 // nullptr when the run must end (message written).
 Solver* make_sat_solver(const Options& o, bool debug) {
   if (uses_grounded_solver(o)) return new GroundedSolver();
   SatSolver::Config cfg;
   cfg.statistics = debug;
+  cfg.witnesses = prints_witness(o);
   if (o.semantics == "ST") return new SatSolver(SatSolver::Semantics::ST, cfg);
   if (o.semantics == "CO") return new SatSolver(SatSolver::Semantics::CO, cfg);
   if (o.semantics == "PR") return new SatSolver(SatSolver::Semantics::PR, cfg);

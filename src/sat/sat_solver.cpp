@@ -49,7 +49,34 @@ extension_t SatSolver::model() const {
   return ext;
 }
 
+// The least complete extension containing the admissible set `ext`: what
+// it defends, repeatedly. Saves the climb the calls that would add these.
+extension_t SatSolver::closure(const extension_t& ext) {
+  const AttackRelation& ar = *encoded;
+  const int n = ar.arg_cnt;
+  labelling_t lab(n, labels::UNDEC);
+  std::vector<int> live(n);
+  std::vector<arg_t> work(ext.begin(), ext.end());
+  for (int a = 0; a < n; ++a) live[a] = ar.indegree(a);
+  for (size_t head = 0; head < work.size(); ++head) {
+    const arg_t p = work[head];
+    if (lab[p] != labels::UNDEC) continue;
+    lab[p] = labels::IN;
+    for (arg_t b : ar.attacked_set(p)) {
+      if (lab[b] == labels::OUT) continue;
+      lab[b] = labels::OUT;
+      for (arg_t c : ar.attacked_set(b))
+        if (--live[c] == 0 && lab[c] == labels::UNDEC) work.push_back(c);
+    }
+  }
+  extension_t out;
+  for (int a = 0; a < n; ++a)
+    if (lab[a] == labels::IN) out.push_back(a);
+  return out;
+}
+
 extension_t SatSolver::grow(extension_t ext) {
+  ext = closure(ext);
   // One activation literal for the whole climb: each new clause subsumes the
   // one before.
   const int act = sat->new_var();
@@ -63,7 +90,7 @@ extension_t SatSolver::grow(extension_t ext) {
     sat->assume(act);
     for (arg_t a : ext) sat->assume(enc.in(a));
     if (!solve()) break;
-    ext = model();
+    ext = closure(model());
   }
   sat->clause(-act);
   return ext;
@@ -125,6 +152,7 @@ bool SatSolver::credulous(arg_t arg) {
       }
   sat->assume(enc.in(arg));
   if (!solve()) return false;
+  if (sem == Semantics::PR && !cfg.witnesses) return true;
   witness = model();
   if (sem == Semantics::PR) {
     witness = grow(witness);
@@ -165,6 +193,7 @@ bool SatSolver::sceptical_preferred(arg_t arg) {
   // grown from there.
   sat->assume(enc.out(arg));
   if (solve()) {
+    if (!cfg.witnesses) return false;
     const extension_t p = grow(model());
     record_preferred(p);
     return counterexample(p);

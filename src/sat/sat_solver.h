@@ -16,6 +16,9 @@ class SatSolver : public Solver {
   struct Config {
     bool statistics = false;    // notes get statistics lines for stderr
     bool fix_as_units = false;  // grounded decisions as unit clauses, not constants
+    // Keep witnesses: without, a preferred answer that needs no grown
+    // extension is given without growing one.
+    bool witnesses = true;
   };
 
   explicit SatSolver(Semantics semantics) : SatSolver(semantics, Config()) {}
@@ -31,6 +34,7 @@ class SatSolver : public Solver {
   void prepare(const AttackRelation& ar);
   bool solve() { return sat->solve(); }
   extension_t model() const;
+  extension_t closure(const extension_t& ext);
   extension_t grow(extension_t ext);
   void record_preferred(const extension_t& ext);
   std::vector<extension_t> enumerate(int max_cnt);
