@@ -4,6 +4,7 @@
 # writes one TSV row per run; engines_table.py turns it into the per-family
 # and per-task table. Usage:
 #   bench/engines.sh [-b BIN] [-t SECONDS] [-j PARALLEL] [-e "sat search"] [-o FILE] [-r TSV]
+#                    [-k "TASKS"] (only these tasks)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -13,10 +14,11 @@ par=4
 engines="sat search"
 ref="$root/../shared/benchmarks/reference-times.tsv"
 out="$here/out/engines.tsv"
-while getopts "b:t:j:e:o:r:" opt; do
+tasks=""
+while getopts "b:t:j:e:o:r:k:" opt; do
   case $opt in
     b) bin=$OPTARG ;; t) limit=$OPTARG ;; j) par=$OPTARG ;; e) engines=$OPTARG ;;
-    o) out=$OPTARG ;; r) ref=$OPTARG ;; *) exit 2 ;;
+    o) out=$OPTARG ;; r) ref=$OPTARG ;; k) tasks=$OPTARG ;; *) exit 2 ;;
   esac
 done
 [ -x "$bin" ] || { echo "no executable tarvind at $bin" >&2; exit 1; }
@@ -37,7 +39,7 @@ one() {  # family instance task arg engine
   rm -f "$tmp"
   # EE answers are compared by a digest of their sorted extensions.
   if [[ "$3" == EE-* ]]; then
-    ans=$(printf '%s' "$ans" | sed 's/^\[\[//; s/\]\]$//; s/\],\[/\n/g' |
+    ans=$(printf '%s\n' "$ans" | sed 's/^\[\[//; s/\]\]$//; s/\],\[/\n/g' |
           while IFS= read -r e; do printf '%s\n' "$e" | tr ',' '\n' | sort | tr '\n' ','; echo; done |
           sort | md5sum | cut -c1-12)
   elif [[ "$3" == SE-* ]]; then
@@ -52,7 +54,8 @@ export -f one
 printf 'family\tinstance\ttask\targ\tengine\tstatus\tseconds\tanswer\n' >"$out"
 # Fields joined by \037: tab is whitespace to read, which merges empty fields.
 grep -v '^#' "$ref" | tail -n +2 |
-  awk -F'\t' -v engines="$engines" 'BEGIN { n = split(engines, e, " ") }
+  awk -F'\t' -v engines="$engines" -v tasks=" $tasks " 'BEGIN { n = split(engines, e, " ") }
+    tasks != "  " && index(tasks, " " $3 " ") == 0 { next }
     { for (i = 1; i <= n; ++i) printf "%s\037%s\037%s\037%s\037%s\n", $1, $2, $3, $4, e[i] }' |
   xargs -P "$par" -d '\n' -I{} bash -c 'IFS=$'"'"'\037'"'"' read -r a b c d e <<<"{}"; one "$a" "$b" "$c" "$d" "$e"' >>"$out"
 echo "wrote $out" >&2
