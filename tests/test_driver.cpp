@@ -60,7 +60,9 @@ TEST(Driver, InformationalForms) {
       {{"--formats"}, "[apx,tgf]\n", "", {}},
       {{"--formats", "-p", "EE-GR"}, "[apx,tgf]\n", "", {}},
       {{"--problems"},
-       "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,DS-CO,DS-PR]\n",
+       "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,DS-CO,DS-PR,"
+       "EE-GR,DS-GR,EE-SST,SE-SST,DC-SST,DS-SST,EE-STG,SE-STG,DC-STG,DS-STG,EE-ID,SE-ID,DC-ID,"
+       "DS-ID]\n",
        "",
        {}},
       {{"-p", "EE-PR", "--formats"}, "", "Fail: Obligatory params missing\n", {}},

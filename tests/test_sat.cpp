@@ -60,10 +60,22 @@ extension_t members(mask_t s, int n) {
 using ExtSet = std::set<extension_t>;
 
 struct Expected {
-  ExtSet co, pr, st;
+  ExtSet co, pr, st, sst, stg, id;
   extension_t gr;
-  const ExtSet& of(Sem s) const { return s == Sem::CO ? co : s == Sem::PR ? pr : st; }
+  const ExtSet& of(Sem s) const {
+    switch (s) {
+      case Sem::CO: return co;
+      case Sem::PR: return pr;
+      case Sem::ST: return st;
+      case Sem::SST: return sst;
+      case Sem::STG: return stg;
+      case Sem::ID: return id;
+    }
+    return co;
+  }
 };
+
+const Sem ALL_SEMANTICS[] = {Sem::CO, Sem::PR, Sem::ST, Sem::SST, Sem::STG, Sem::ID};
 
 Expected brute_force(const AAF& aaf) {
   const int n = static_cast<int>(aaf.args.size());
@@ -87,20 +99,46 @@ Expected brute_force(const AAF& aaf) {
     return d;
   };
   Expected e;
-  std::vector<mask_t> complete;
+  std::vector<mask_t> complete, free, admissible;
   for (mask_t s = 0; s <= all; ++s) {
     const mask_t hit = attacked_by(s);
     if (hit & s) continue;
+    free.push_back(s);
+    if ((defended_by(s) & s) == s) admissible.push_back(s);
     if (defended_by(s) == s) complete.push_back(s);
     if ((hit | s) == all) e.st.insert(members(s, n));
   }
+  mask_t sceptical = all;
   for (mask_t s : complete) {
     e.co.insert(members(s, n));
     bool maximal = true;
     for (mask_t t : complete)
       if (t != s && (s & t) == s) maximal = false;
-    if (maximal) e.pr.insert(members(s, n));
+    if (maximal) {
+      e.pr.insert(members(s, n));
+      sceptical &= s;
+    }
   }
+  // Range-maximal members of `sets`.
+  auto range_maximal = [&](const std::vector<mask_t>& sets, ExtSet& out) {
+    std::set<mask_t> ranges;
+    for (mask_t s : sets) ranges.insert(s | attacked_by(s));
+    std::set<mask_t> maximal;
+    for (mask_t r : ranges) {
+      bool is_max = true;
+      for (mask_t q : ranges)
+        if (q != r && (r & q) == r) is_max = false;
+      if (is_max) maximal.insert(r);
+    }
+    for (mask_t s : sets)
+      if (maximal.count(s | attacked_by(s))) out.insert(members(s, n));
+  };
+  range_maximal(complete, e.sst);
+  range_maximal(free, e.stg);
+  mask_t ideal = 0;  // the union of the admissible subsets of the sceptical set
+  for (mask_t s : admissible)
+    if ((s & sceptical) == s) ideal |= s;
+  e.id.insert(members(ideal, n));
   mask_t g = 0;
   for (mask_t next = defended_by(g); next != g; next = defended_by(g)) g = next;
   e.gr = members(g, n);
@@ -127,7 +165,17 @@ std::string show(const ExtSet& exts) {
   return s.str();
 }
 
-const char* name(Sem s) { return s == Sem::CO ? "CO" : s == Sem::PR ? "PR" : "ST"; }
+const char* name(Sem s) {
+  switch (s) {
+    case Sem::CO: return "CO";
+    case Sem::PR: return "PR";
+    case Sem::ST: return "ST";
+    case Sem::SST: return "SST";
+    case Sem::STG: return "STG";
+    case Sem::ID: return "ID";
+  }
+  return "?";
+}
 
 // One acceptance query with its witness checked against `want`.
 bool query_agrees(SatSolver& solver, Framework& f, Sem sem, const ExtSet& want, int a,
@@ -183,13 +231,15 @@ bool agrees(Framework& f, const Expected& want, Sem sem, SatSolver::Config cfg,
     return false;
   }
   if (!queries_first && !run_queries()) return false;
-  // A fresh instance per sceptical preferred query: the loop from scratch.
-  if (sem == Sem::PR)
-    for (int a = 0; a < n; ++a) {
-      SatSolver fresh(sem, cfg);
-      if (!query_agrees(fresh, f, sem, exts, a, true, context + " (fresh DS-PR)", cfg.witnesses))
-        return false;
-    }
+  // A fresh instance per query for the loops: from scratch.
+  if (!cfg.fix_as_units && (sem == Sem::PR || sem == Sem::SST || sem == Sem::STG))
+    for (int a = 0; a < n; ++a)
+      for (bool sceptical : {false, true}) {
+        if (sem == Sem::PR && !sceptical) continue;
+        SatSolver fresh(sem, cfg);
+        if (!query_agrees(fresh, f, sem, exts, a, sceptical, context + " (fresh)", cfg.witnesses))
+          return false;
+      }
   return true;
 }
 
@@ -203,7 +253,7 @@ TEST(SatOracle, AllTasksMatchBruteForce) {
     const Expected want = brute_force(f.aaf);
     const std::string where =
         "seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + describe(f.aaf);
-    for (Sem sem : {Sem::CO, Sem::PR, Sem::ST})
+    for (Sem sem : ALL_SEMANTICS)
       for (bool units : {false, true}) {
         SatSolver::Config cfg;
         cfg.fix_as_units = units;
@@ -291,9 +341,9 @@ TEST(SatOracle, PreferredAndStableCorners) {
     EXPECT_TRUE(query_agrees(solver, f, c.sem, want.of(c.sem), c.arg, c.sceptical, c.what));
   }
 
-  // The empty framework: one empty extension under CO, PR and ST.
+  // The empty framework: one empty extension under every semantics.
   Framework empty = heur::make(0, {});
-  for (Sem sem : {Sem::CO, Sem::PR, Sem::ST}) {
+  for (Sem sem : ALL_SEMANTICS) {
     SatSolver solver(sem);
     EXPECT_EQ(solver.enum_exts(*empty.ar, pred, 0), std::vector<extension_t>{{}}) << name(sem);
     EXPECT_EQ(solver.enum_exts(*empty.ar, pred, 1), std::vector<extension_t>{{}}) << name(sem);

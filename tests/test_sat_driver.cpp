@@ -118,3 +118,43 @@ TEST(SatDriver, DiagnosticsGoToStandardErrorAndSearchStaysDefault) {
     EXPECT_EQ(tool::without_timings(search.err), tool::without_timings(plain.err));
   }
 }
+
+// Semi-stable, stage and ideal run on the SAT engine only.
+TEST(SatDriver, RangeAndIdealSemantics) {
+  const std::string odd = EX + "odd_cycle.apx", several = EX + "several_preferred.apx";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {{"-p", "EE-STG", "-f", odd}, "*[[a],[b],[c]]", ""},
+      {{"-p", "EE-SST", "-f", odd}, "[[]]\n", ""},
+      {{"-p", "EE-SST", "-f", several, "--engine", "sat"}, "*[[a,c,e],[a,d],[b,c],[b,d]]", ""},
+      {{"-p", "EE-ID", "-f", several}, "[[]]\n", ""},
+      {{"-p", "SE-ID", "-f", odd}, "[]\n", ""},
+      {{"-p", "DC-STG", "-f", odd, "-a", "b"}, "YES\n", ""},
+      {{"-p", "DS-STG", "-f", odd, "-a", "b"}, "NO\n", ""},
+      {{"-p", "DS-SST", "-f", several, "-a", "e"}, "NO\n", ""},
+      {{"-p", "DC-ID", "-f", several, "-a", "e"}, "NO\n", ""},
+      {{"-p", "DS-ID", "-f", EX + "chain.apx", "-a", "a"}, "YES\n", ""},
+      {{"-p", "DC-SST", "-f", odd, "-a", "a", "--engine", "search"}, "",
+       "Fail: Semantics SST needs --engine sat\n"},
+      {{"-p", "EE-ID", "-f", odd, "--engine", "search"}, "", "Fail: Semantics ID needs --engine sat\n"},
+      {{"-p", "DC-STG", "-f", odd, "-a", "a", "-H", "indeg"}, "",
+       "Fail: Option -H has no meaning with semantics STG\n"},
+      {{"-p", "DC-ID", "-f", odd, "-a", "a", "-pred", odd}, "",
+       "Fail: Option -pred has no meaning with semantics ID\n"},
+      {{"-p", "EE-SSTX", "-f", odd}, "", "Fail: Unknown task: EE-SSTX\n"},
+      {{"-p", "EE-PRX", "-f", odd}, "", "Fail: Unknown task: EE-PRX\n"},
+  };
+  for (const Case& c : cases) {
+    std::string cmd;
+    for (const auto& a : c.args) cmd += a + " ";
+    SCOPED_TRACE(cmd);
+    const auto r = tool::run(c.args);
+    if (!c.out.empty() && c.out[0] == '*')
+      EXPECT_EQ(parse_list(r.out), parse_list(c.out.substr(1)));
+    else
+      EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(tool::without_timings(r.err), c.err);
+  }
+}

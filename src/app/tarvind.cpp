@@ -59,6 +59,24 @@ struct Options {
   float threshold = 0.35f;
 };
 
+// Semantics that only the SAT engine computes.
+bool sat_only_semantics(const std::string& semantics) {
+  return semantics == "SST" || semantics == "STG" || semantics == "ID";
+}
+
+// "PP-SS", or "PP-SSS" for the three-letter semantics; byte 3 is not examined.
+bool split_task(const std::string& value, Options& o) {
+  if (value.size() == 6 && (value.substr(3) == "SST" || value.substr(3) == "STG")) {
+    o.task = value.substr(0, 2);
+    o.semantics = value.substr(3);
+    return true;
+  }
+  if (value.size() != 5) return false;
+  o.task = value.substr(0, 2);
+  o.semantics = value.substr(3, 2);
+  return true;
+}
+
 // Scans option/value pairs; false when the run must end (message written).
 bool scan_options(int argcnt, char** args, Options& o) {
   std::string task_value;
@@ -82,12 +100,10 @@ bool scan_options(int argcnt, char** args, Options& o) {
       if (name != opt.name) continue;
       *opt.value = args[i + 1];
       if (opt.value == &task_value) {
-        if (task_value.size() != 5) {
+        if (!split_task(task_value, o)) {
           fail("Unknown task: " + task_value);
           return false;
         }
-        o.task = task_value.substr(0, 2);       // byte 3 is not examined
-        o.semantics = task_value.substr(3, 2);
       }
     }
   }
@@ -142,6 +158,7 @@ bool read_predictions(const Options& o, Pred& pred) {
 
 // The engine when --engine is absent; more rules go here.
 std::string default_engine(const Options& o) {
+  if (sat_only_semantics(o.semantics)) return "sat";
   if (!o.param_heuristic.empty() || !o.pred_path.empty()) return "search";
   if (o.format == "i23") return "sat";
   return "search";
@@ -155,6 +172,10 @@ std::string choose_engine(const Options& o) {
     fail("Unknown engine \"" + engine + "\" (use sat or search)");
     return "";
   }
+  if (engine == "search" && sat_only_semantics(o.semantics)) {
+    fail("Semantics " + o.semantics + " needs --engine sat");
+    return "";
+  }
   if (engine == "sat") {
     const struct {
       const char* name;
@@ -165,7 +186,8 @@ std::string choose_engine(const Options& o) {
                        {"-t", o.threshold_str}};
     for (const auto& opt : search_only)
       if (!opt.value.empty()) {
-        fail(std::string("Option ") + opt.name + " has no meaning with --engine sat");
+        fail(std::string("Option ") + opt.name + " has no meaning with " +
+             (o.engine.empty() ? "semantics " + o.semantics : std::string("--engine sat")));
         return "";
       }
   }
@@ -259,6 +281,9 @@ Solver* make_sat_solver(const Options& o, bool debug) {
   if (o.semantics == "ST") return new SatSolver(SatSolver::Semantics::ST, cfg);
   if (o.semantics == "CO") return new SatSolver(SatSolver::Semantics::CO, cfg);
   if (o.semantics == "PR") return new SatSolver(SatSolver::Semantics::PR, cfg);
+  if (o.semantics == "SST") return new SatSolver(SatSolver::Semantics::SST, cfg);
+  if (o.semantics == "STG") return new SatSolver(SatSolver::Semantics::STG, cfg);
+  if (o.semantics == "ID") return new SatSolver(SatSolver::Semantics::ID, cfg);
   fail("Semantics " + o.semantics + " not supported");
   return nullptr;
 }
@@ -354,7 +379,8 @@ int main(int argcnt, char** args) {
         std::cout << "[apx,tgf]\n";
       else if (first == "--problems")
         std::cout << "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,"
-                     "DS-CO,DS-PR]\n";
+                     "DS-CO,DS-PR,EE-GR,DS-GR,EE-SST,SE-SST,DC-SST,DS-SST,EE-STG,SE-STG,DC-STG,"
+                     "DS-STG,EE-ID,SE-ID,DC-ID,DS-ID]\n";
       else if (first == "--test")
         test();
       else

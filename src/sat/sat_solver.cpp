@@ -33,11 +33,21 @@ void SatSolver::prepare(const AttackRelation& ar) {
   const auto t0 = std::chrono::steady_clock::now();
   sat.reset();  // one instance alive at a time
   sat.reset(new SatInstance(cfg.statistics));
-  const auto base = sem == Semantics::ST ? Encoding::Base::STABLE : sem == Semantics::PR ? Encoding::Base::ADMISSIBLE : Encoding::Base::COMPLETE;
-  enc.build(ar, *sat, base, true, cfg.fix_as_units);
+  // Preferred extensions are the maximal admissible sets; stage extensions
+  // need not contain the grounded one.
+  Encoding::Base base = Encoding::Base::COMPLETE;
+  if (sem == Semantics::ST) base = Encoding::Base::STABLE;
+  if (sem == Semantics::PR || sem == Semantics::ID) base = Encoding::Base::ADMISSIBLE;
+  if (sem == Semantics::STG) base = Encoding::Base::CONFLICT_FREE;
+  enc.build(ar, *sat, base, sem != Semantics::STG, cfg.fix_as_units);
+  if (is_range_semantics()) enc.add_range(*sat);
   encoded = &ar;
   known_pr.clear();
-  excl = sem == Semantics::PR ? sat->new_var() : 0;
+  known_ranges.clear();
+  stable_state = -1;
+  ideal_done = false;
+  excl = sem == Semantics::PR || sem == Semantics::ID ? sat->new_var() : 0;
+  range_excl = is_range_semantics() ? sat->new_var() : 0;
   mark.assign(ar.arg_cnt, 0);
   encode_s += seconds_since(t0);
 }
@@ -106,11 +116,12 @@ void SatSolver::record_preferred(const extension_t& ext) {
   for (arg_t a : ext) mark[a] = 0;
 }
 
-std::vector<extension_t> SatSolver::enumerate(int max_cnt) {
+std::vector<extension_t> SatSolver::enumerate(int max_cnt, const std::vector<int>& fixed) {
   std::vector<extension_t> exts;
   const int act = sat->new_var();
   while (max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt) {
     sat->assume(act);
+    for (int l : fixed) sat->assume(l);
     if (!solve()) break;
     exts.push_back(model());
     // Stable extensions are pairwise incomparable: one of the arguments
@@ -163,7 +174,7 @@ bool SatSolver::credulous(arg_t arg) {
 }
 
 bool SatSolver::sceptical(arg_t arg) {
-  if (sem == Semantics::PR) return sceptical_preferred(arg);
+  if (sem == Semantics::PR) return sceptical_preferred(arg, cfg.witnesses);
   if (sem == Semantics::CO) {
     // Sceptical complete is grounded membership; the grounded extension is
     // the counterexample.
@@ -181,7 +192,7 @@ bool SatSolver::sceptical(arg_t arg) {
   return false;
 }
 
-bool SatSolver::sceptical_preferred(arg_t arg) {
+bool SatSolver::sceptical_preferred(arg_t arg, bool need_witness) {
   auto counterexample = [&](const extension_t& ext) {
     witness = ext;
     has_witness = true;
@@ -193,7 +204,7 @@ bool SatSolver::sceptical_preferred(arg_t arg) {
   // grown from there.
   sat->assume(enc.out(arg));
   if (solve()) {
-    if (!cfg.witnesses) return false;
+    if (!need_witness) return false;
     const extension_t p = grow(model());
     record_preferred(p);
     return counterexample(p);
@@ -213,7 +224,11 @@ std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, i
   const double encode0 = encode_s;
   prepare(ar);
   std::vector<extension_t> exts;
-  if (sem != Semantics::PR) {
+  if (is_range_semantics()) {
+    exts = range_enum_exts(max_cnt);
+  } else if (sem == Semantics::ID) {
+    exts.push_back(ideal());
+  } else if (sem != Semantics::PR) {
     exts = enumerate(max_cnt);
   } else if (max_cnt == 1 && known_pr.empty()) {
     if (solve()) {
@@ -234,7 +249,17 @@ bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptica
   prepare(ar);
   has_witness = false;
   witness.clear();
-  const bool yes = sceptical_task ? sceptical(arg) : credulous(arg);
+  bool yes;
+  if (is_range_semantics()) {
+    yes = range_justify(arg, sceptical_task);
+  } else if (sem == Semantics::ID) {
+    // One ideal extension: credulous and sceptical alike, and it shows both.
+    yes = contains(ideal(), arg);
+    witness = ideal();
+    has_witness = true;
+  } else {
+    yes = sceptical_task ? sceptical(arg) : credulous(arg);
+  }
   total_s += seconds_since(t0) - (encode_s - encode0);
   add_statistics();
   return yes;
