@@ -3,7 +3,9 @@
 the reference times through the machine factor: the median, over cases
 where both times exist, of (the search's time here / its reference time).
 
-usage: engines_table.py REFERENCE.tsv RESULTS.tsv [RESULTS.tsv ...]
+usage: engines_table.py [--factor F] REFERENCE.tsv RESULTS.tsv [RESULTS.tsv ...]
+--factor gives the machine factor outright (for tables without search times,
+such as the 2023 semantics: take it from a run on reference-times.tsv).
 """
 import csv
 import statistics
@@ -45,12 +47,21 @@ def fmt(x):
 
 
 def main():
-    ref = read_ref(sys.argv[1])
-    runs = read_runs(sys.argv[2:])
+    args = sys.argv[1:]
+    given = None
+    if args[:1] == ["--factor"]:
+        given = float(args[1])
+        args = args[2:]
+    ref = read_ref(args[0])
+    runs = read_runs(args[1:])
     ratios = [runs[(k, "search")][0] / s for k, (_, s) in ref.items()
               if (k, "search") in runs and s not in (INF, 0) and runs[(k, "search")][0] != INF]
-    factor = med(ratios) if ratios else 1.0
-    print(f"machine factor (search here / search reference, median of {len(ratios)}): {factor:.3f}")
+    if given is not None:
+        factor = given
+        print(f"machine factor (given): {factor:.3f}")
+    else:
+        factor = med(ratios) if ratios else 1.0
+        print(f"machine factor (search here / search reference, median of {len(ratios)}): {factor:.3f}")
 
     groups = defaultdict(list)
     for k in ref:
