@@ -1,13 +1,15 @@
 // Tasks on the SAT encoding.
 //  CO, ST: one call per query; enumeration adds a clause excluding each
 //    extension found (under an activation literal, dropped afterwards).
-//  PR: credulous PR is credulous CO. A preferred extension grows from a
-//    complete one by asking for a strict superset until none exists.
-//    Enumeration asks for a complete extension inside no preferred extension
-//    found so far and grows it. Sceptical PR is counterexample-guided: a
-//    complete extension without the argument outside the known preferred
-//    extensions that hold it, grown; if the argument is still missing the
-//    answer is NO, else its subsets are excluded and the loop goes on.
+//  PR, on the admissible encoding (preferred = maximal admissible): credulous
+//    PR is credulous admissibility. A preferred extension grows from an
+//    admissible set, closed to its least complete superset at each step, by
+//    asking for a strict superset until none exists. Enumeration asks for a
+//    set inside no preferred extension found so far and grows it. Sceptical
+//    PR is counterexample-guided: an admissible set without the argument
+//    outside the known preferred extensions that hold it, grown; if the
+//    argument is still missing the answer is NO, else the subsets of the
+//    grown extension are excluded and the loop goes on.
 #include "sat/sat_solver.h"
 
 #include <algorithm>
@@ -200,7 +202,7 @@ bool SatSolver::sceptical_preferred(arg_t arg, bool need_witness) {
   };
   for (const extension_t& p : known_pr)
     if (!contains(p, arg)) return counterexample(p);
-  // An attacker in some complete extension: it stays in the preferred one
+  // An attacker in some admissible set: it stays in the preferred extension
   // grown from there.
   sat->assume(enc.out(arg));
   if (solve()) {
