@@ -108,6 +108,21 @@ extension_t SatSolver::grow(extension_t ext) {
   return ext;
 }
 
+// A stable extension is preferred, and on hard frameworks one is often found
+// much sooner than the first strict superset of the grounded extension.
+extension_t SatSolver::stable_or_grown() {
+  const int act = sat->new_var();
+  for (arg_t a : enc.free_args()) sat->clause(-act, enc.in(a), enc.out(a));
+  sat->assume(act);
+  const bool stable = solve();
+  extension_t ext;
+  if (stable) ext = model();
+  sat->clause(-act);
+  if (stable) return ext;
+  solve();  // the admissible sets always hold the grounded extension
+  return grow(model());
+}
+
 void SatSolver::record_preferred(const extension_t& ext) {
   known_pr.push_back(ext);
   for (arg_t a : ext) mark[a] = 1;
@@ -233,10 +248,8 @@ std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, i
   } else if (sem != Semantics::PR) {
     exts = enumerate(max_cnt);
   } else if (max_cnt == 1 && known_pr.empty()) {
-    if (solve()) {
-      exts.push_back(grow(model()));
-      record_preferred(exts.back());
-    }
+    exts.push_back(stable_or_grown());
+    record_preferred(exts.back());
   } else {
     exts = enumerate_preferred(max_cnt);
   }

@@ -38,6 +38,7 @@ class SatSolver : public Solver {
   extension_t model() const;
   extension_t closure(const extension_t& ext);
   extension_t grow(extension_t ext);
+  extension_t stable_or_grown();
   void record_preferred(const extension_t& ext);
   // Extensions of the base encoding under the literals `fixed`.
   std::vector<extension_t> enumerate(int max_cnt, const std::vector<int>& fixed = {});
