@@ -11,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "heuristics/expression.h"
+#include "sat/sat_solver.h"
 #include "search/solver.h"
 
 namespace {
@@ -26,7 +27,7 @@ const char* const EXPRESSIONS[] = {
 };
 // Engines that answer the tasks; a new one is a name here and a branch in
 // make_solver.
-const char* const ENGINES[] = {"labelling"};
+const char* const ENGINES[] = {"labelling", "sat"};
 
 // The solver the driver picks for the task, semantics and engine.
 std::unique_ptr<Solver> make_solver(const std::string& engine, const std::string& task,
@@ -37,6 +38,13 @@ std::unique_ptr<Solver> make_solver(const std::string& engine, const std::string
     if (semantics == "ST") return std::make_unique<StableSolver>(h);
     if (semantics == "CO") return std::make_unique<CompleteSolver>(h);
     return std::make_unique<PreferredSolver>(h);
+  }
+  if (engine == "sat") {
+    SatSolver::Config cfg;
+    cfg.witnesses = true;
+    if (semantics == "ST") return std::make_unique<SatSolver>(SatSolver::Semantics::ST, cfg);
+    if (semantics == "CO") return std::make_unique<SatSolver>(SatSolver::Semantics::CO, cfg);
+    return std::make_unique<SatSolver>(SatSolver::Semantics::PR, cfg);
   }
   std::abort();
 }

@@ -64,7 +64,9 @@ TEST(Driver, InformationalForms) {
       {{"--version"}, "tarvind 0.2\n", "", {}},
       {{"--version", "--help"}, "tarvind 0.2\n", "", {}},
       {{"--problems"},
-       "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,DS-CO,DS-PR]\n",
+       "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,DS-CO,DS-PR,"
+       "EE-GR,DS-GR,EE-SST,SE-SST,DC-SST,DS-SST,EE-STG,SE-STG,DC-STG,DS-STG,EE-ID,SE-ID,DC-ID,"
+       "DS-ID]\n",
        "",
        {}},
       {{"-p", "EE-PR", "--formats"}, "", "Fail: Obligatory params missing\n", {}},

@@ -25,6 +25,7 @@
 #include "io/parser.h"
 #include "search/solver.h"
 #include "app/cli.h"
+#include "sat/sat_solver.h"
 #include "app/test.h"
 
 namespace {
@@ -67,8 +68,8 @@ const char* const GENERAL_DEFAULT = "+ * scc 1000 * -1 * outpath inpath";
 
 struct Options {
   std::string task, semantics, path, format, item, param_heuristic, param_debug_options,
-      pred_path, threshold_str, pred_heuristic;
-  std::string reader;  // "apx" or "tgf": from "-fo", else from the file name
+      pred_path, threshold_str, pred_heuristic, engine;
+  std::string reader;  // "apx", "tgf" or "i23": from "-fo", else from the file name
   float threshold = 0.35f;
   bool dot = false;  // print the framework in dot instead of the answer
   // Answers as the 2023 competition rules write them: on i23 input only.
@@ -107,6 +108,24 @@ bool choose_reader(Options& o) {
   return true;
 }
 
+// Semantics that only the SAT engine computes.
+bool sat_only_semantics(const std::string& semantics) {
+  return semantics == "SST" || semantics == "STG" || semantics == "ID";
+}
+
+// "PP-SS", or "PP-SSS" for the three-letter semantics; byte 3 is not examined.
+bool split_task(const std::string& value, Options& o) {
+  if (value.size() == 6 && (value.substr(3) == "SST" || value.substr(3) == "STG")) {
+    o.task = value.substr(0, 2);
+    o.semantics = value.substr(3);
+    return true;
+  }
+  if (value.size() != 5) return false;
+  o.task = value.substr(0, 2);
+  o.semantics = value.substr(3, 2);
+  return true;
+}
+
 // Scans option/value pairs; false when the run must end (message written).
 bool scan_options(int argcnt, char** args, Options& o) {
   std::string task_value;
@@ -121,7 +140,8 @@ bool scan_options(int argcnt, char** args, Options& o) {
                {"-d", &o.param_debug_options},
                {"-pred", &o.pred_path},
                {"-t", &o.threshold_str},
-               {"-predH", &o.pred_heuristic}};
+               {"-predH", &o.pred_heuristic},
+               {"--engine", &o.engine}};
   // Arguments come in pairs; a final one without a partner is ignored.
   for (int i = 1; i < argcnt - 1; i += 2) {
     const std::string name = args[i];
@@ -129,12 +149,10 @@ bool scan_options(int argcnt, char** args, Options& o) {
       if (name != opt.name) continue;
       *opt.value = args[i + 1];
       if (opt.value == &task_value) {
-        if (task_value.size() != 5) {
+        if (!split_task(task_value, o)) {
           fail("Unknown task: " + task_value);
           return false;
         }
-        o.task = task_value.substr(0, 2);       // byte 3 is not examined
-        o.semantics = task_value.substr(3, 2);
       }
     }
   }
@@ -188,6 +206,44 @@ bool read_predictions(const Options& o, Pred& pred) {
   }
   parsePred(pred, file);
   return true;
+}
+
+// The engine when --engine is absent; more rules go here.
+std::string default_engine(const Options& o) {
+  if (sat_only_semantics(o.semantics)) return "sat";
+  if (!o.param_heuristic.empty() || !o.pred_path.empty()) return "search";
+  if (o.iccma23()) return "sat";
+  return "search";
+}
+
+// "sat" or "search"; empty when the run must end (message written). The
+// ordering and prediction options belong to the labelling search.
+std::string choose_engine(const Options& o) {
+  const std::string engine = o.engine.empty() ? default_engine(o) : o.engine;
+  if (engine != "sat" && engine != "search") {
+    fail("Unknown engine \"" + engine + "\" (use sat or search)");
+    return "";
+  }
+  if (engine == "search" && sat_only_semantics(o.semantics)) {
+    fail("Semantics " + o.semantics + " needs --engine sat");
+    return "";
+  }
+  if (engine == "sat") {
+    const struct {
+      const char* name;
+      const std::string& value;
+    } search_only[] = {{"-H", o.param_heuristic},
+                       {"-pred", o.pred_path},
+                       {"-predH", o.pred_heuristic},
+                       {"-t", o.threshold_str}};
+    for (const auto& opt : search_only)
+      if (!opt.value.empty()) {
+        fail(std::string("Option ") + opt.name + " has no meaning with " +
+             (o.engine.empty() ? "semantics " + o.semantics : std::string("--engine sat")));
+        return "";
+      }
+  }
+  return engine;
 }
 
 bool uses_grounded_solver(const Options& o) {
@@ -360,11 +416,52 @@ std::unique_ptr<Heuristic> build_heuristic(const Options& o, AAF& aaf, AttackRel
   return h;
 }
 
+// The labelling search's solver with its heuristic (listed on stdout);
+// nullptr when the run must end (message written).
+std::unique_ptr<Solver> make_search_solver(const Options& o, AAF& aaf, AttackRelation& ar,
+                                           Pred& pred, const std::string& predicted_label,
+                                           const extension_t& grounded,
+                                           std::unique_ptr<Heuristic>& heuristic) {
+  if (uses_grounded_solver(o)) return std::make_unique<GroundedSolver>();
+  heuristic = build_heuristic(o, aaf, ar, pred, predicted_label, grounded);
+  if (!heuristic) return nullptr;
+  if (o.semantics == "ST") return std::make_unique<StableSolver>(*heuristic);
+  if (o.semantics == "CO") return std::make_unique<CompleteSolver>(*heuristic);
+  if (o.semantics == "PR") return std::make_unique<PreferredSolver>(*heuristic);
+  fail("Semantics " + o.semantics + " not supported");
+  return nullptr;
+}
+
+// Whether the answer shows a witness extension: the 2023 answers and the
+// picture do.
+bool prints_witness(const Options& o) { return o.iccma23() || o.dot; }
+
+// The SAT engine's solver; GR, SE-CO and DS-CO keep the grounded computation.
+// nullptr when the run must end (message written).
+std::unique_ptr<Solver> make_sat_solver(const Options& o, bool debug) {
+  if (uses_grounded_solver(o)) return std::make_unique<GroundedSolver>();
+  SatSolver::Config cfg;
+  cfg.statistics = debug;
+  cfg.witnesses = prints_witness(o);
+  const struct {
+    const char* name;
+    SatSolver::Semantics semantics;
+  } table[] = {{"ST", SatSolver::Semantics::ST},   {"CO", SatSolver::Semantics::CO},
+               {"PR", SatSolver::Semantics::PR},   {"SST", SatSolver::Semantics::SST},
+               {"STG", SatSolver::Semantics::STG}, {"ID", SatSolver::Semantics::ID}};
+  for (const auto& t : table)
+    if (o.semantics == t.name) return std::make_unique<SatSolver>(t.semantics, cfg);
+  fail("Semantics " + o.semantics + " not supported");
+  return nullptr;
+}
+
 // One task; false when it stopped on a failure.
 bool run_task(int argcnt, char** args, bool dot) {
   Options o;
   o.dot = dot;
   if (!scan_options(argcnt, args, o)) return false;
+  const std::string engine = choose_engine(o);
+  if (engine.empty()) return false;
 
   Clock clock;
   AAF aaf;
@@ -384,27 +481,14 @@ bool run_task(int argcnt, char** args, bool dot) {
   AttackRelation ar(aaf);
   clock.stop("parsing");
 
-  const extension_t grounded = GroundedSolver().find_ext(ar);
-
   std::unique_ptr<Heuristic> heuristic;
-  if (!uses_grounded_solver(o)) {
-    heuristic = build_heuristic(o, aaf, ar, pred, predicted_label, grounded);
-    if (!heuristic) return false;
-  }
-
-  std::unique_ptr<Solver> solver;
-  if (uses_grounded_solver(o))
-    solver = std::make_unique<GroundedSolver>();
-  else if (o.semantics == "ST")
-    solver = std::make_unique<StableSolver>(*heuristic);
-  else if (o.semantics == "CO")
-    solver = std::make_unique<CompleteSolver>(*heuristic);
-  else if (o.semantics == "PR")
-    solver = std::make_unique<PreferredSolver>(*heuristic);
-  else {
-    fail("Semantics " + o.semantics + " not supported");
-    return false;
-  }
+  // The search starts from it and the picture marks it.
+  const extension_t grounded =
+      engine == "search" || o.dot ? GroundedSolver().find_ext(ar) : extension_t();
+  std::unique_ptr<Solver> solver =
+      engine == "sat" ? make_sat_solver(o, debug)
+                      : make_search_solver(o, aaf, ar, pred, predicted_label, grounded, heuristic);
+  if (!solver) return false;
   clock.stop("heuristic");
 
   if (o.task == "EE" || o.task == "SE") {
@@ -465,7 +549,8 @@ int main(int argcnt, char** args) {
         std::cout << "[apx,tgf,i23]\n";
       else if (first == "--problems")
         std::cout << "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,"
-                     "DS-CO,DS-PR]\n";
+                     "DS-CO,DS-PR,EE-GR,DS-GR,EE-SST,SE-SST,DC-SST,DS-SST,EE-STG,SE-STG,DC-STG,"
+                     "DS-STG,EE-ID,SE-ID,DC-ID,DS-ID]\n";
       else if (first == "--help")
         print_usage();
       else if (first == "--version")

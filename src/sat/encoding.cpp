@@ -1,0 +1,108 @@
+// Clauses of the base semantics, grounded preprocessing and range literals.
+// Each argument's attackers are taken once (repeated attacks collapse), so
+// the encoding has at most 2 binary clauses per attack and a constant number
+// of clauses per argument.
+#include "sat/encoding.h"
+
+labelling_t grounded_labelling(const AttackRelation& ar) {
+  const int n = ar.arg_cnt;
+  labelling_t lab(n, labels::UNDEC);
+  std::vector<int> live(n);  // attackers not yet OUT
+  std::vector<arg_t> work;
+  work.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    live[i] = ar.indegree(i);
+    if (live[i] == 0) work.push_back(i);
+  }
+  for (size_t head = 0; head < work.size(); ++head) {
+    const arg_t p = work[head];
+    if (lab[p] != labels::UNDEC) continue;
+    lab[p] = labels::IN;
+    for (arg_t b : ar.attacked_set(p)) {
+      if (lab[b] == labels::OUT) continue;
+      lab[b] = labels::OUT;
+      for (arg_t c : ar.attacked_set(b))
+        if (--live[c] == 0 && lab[c] == labels::UNDEC) work.push_back(c);
+    }
+  }
+  return lab;
+}
+
+void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
+                     bool as_units) {
+  const int n = ar.arg_cnt;
+  grounded_ = grounded_labelling(ar);
+  in_.assign(n, 0);
+  out_.assign(n, 0);
+  range_.clear();
+  free_.clear();
+  for (int a = 0; a < n; ++a) {
+    const label_t g = fix_grounded ? grounded_[a] : labels::UNDEC;
+    if (g == labels::UNDEC || as_units) {
+      in_[a] = sat.new_var();
+      // A stable extension leaves nothing UNDEC: out is not in.
+      out_[a] = base == Base::STABLE ? -in_[a] : sat.new_var();
+      free_.push_back(a);
+      if (g == labels::IN) {
+        sat.clause(in_[a]);
+        sat.clause(-out_[a]);
+      } else if (g == labels::OUT) {
+        sat.clause(-in_[a]);
+        sat.clause(out_[a]);
+      }
+    } else {
+      in_[a] = g == labels::IN ? TRUE_LIT : FALSE_LIT;
+      out_[a] = -in_[a];
+    }
+  }
+
+  std::vector<int> stamp(n, -1);
+  std::vector<arg_t> atts;
+  for (const arg_t a : free_) {
+    atts.clear();
+    for (arg_t b : ar.attacker_set(a))
+      if (stamp[b] != a) {
+        stamp[b] = a;
+        atts.push_back(b);
+      }
+    const int ia = in_[a], oa = out_[a];
+    if (base == Base::STABLE) {
+      for (arg_t b : atts) sat.clause(-in_[b], -ia);  // conflict-free
+      for (arg_t b : atts) sat.lit(in_[b]);           // in or attacked by an in one
+      sat.lit(ia);
+      sat.end_clause();
+      continue;
+    }
+    sat.clause(-ia, -oa);
+    for (arg_t b : atts) sat.clause(-in_[b], oa);  // an in attacker makes a out
+    for (arg_t b : atts) sat.lit(in_[b]);          // out only through an in attacker
+    sat.lit(-oa);
+    sat.end_clause();
+    if (base == Base::CONFLICT_FREE) continue;
+    for (arg_t b : atts) sat.clause(-ia, out_[b]);  // in arguments are defended
+    if (base == Base::ADMISSIBLE) continue;
+    for (arg_t b : atts) sat.lit(-out_[b]);  // defended arguments are in
+    sat.lit(ia);
+    sat.end_clause();
+  }
+}
+
+void Encoding::add_range(SatInstance& sat) {
+  if (!range_.empty()) return;
+  const int n = arg_cnt();
+  range_.assign(n, 0);
+  for (int a = 0; a < n; ++a) {
+    const int i = in_[a], o = out_[a];
+    if (i == TRUE_LIT || o == TRUE_LIT) {
+      range_[a] = TRUE_LIT;
+    } else if (i == FALSE_LIT && o == FALSE_LIT) {
+      range_[a] = FALSE_LIT;
+    } else {
+      const int r = sat.new_var();
+      range_[a] = r;
+      sat.clause(-r, i, o);
+      sat.clause(r, -i);
+      sat.clause(r, -o);
+    }
+  }
+}

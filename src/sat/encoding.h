@@ -1,0 +1,49 @@
+// The framework as clauses, built once per run: per argument an `in` and an
+// `out` literal (UNDEC is neither) and the clauses of the chosen base
+// semantics. Arguments the grounded labelling decides get constant literals
+// (or, for comparison, variables fixed by unit clauses), so the solver sees
+// only the undecided part. Range literals can be added later for the
+// range-maximising semantics.
+#pragma once
+
+#include <vector>
+
+#include "model/AAF.h"
+#include "model/collector.h"
+#include "sat/sat_instance.h"
+
+// The grounded labelling: IN, OUT or UNDEC per argument, in time linear in
+// arguments plus attacks.
+labelling_t grounded_labelling(const AttackRelation& ar);
+
+class Encoding {
+ public:
+  enum class Base {
+    CONFLICT_FREE,  // conflict-free; out(a) iff an attacker is in
+    ADMISSIBLE,     // and every attacker of an in argument is out
+    COMPLETE,       // and an argument whose attackers are all out is in
+    STABLE,         // complete and every argument in or out
+  };
+
+  // fix_grounded: give the grounded labelling's decisions as constants (valid
+  // for complete-based semantics only); as_units: as unit clauses instead.
+  void build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
+             bool as_units);
+
+  // r(a) iff in(a) or out(a); built on first call.
+  void add_range(SatInstance& sat);
+
+  int in(arg_t a) const { return in_[a]; }
+  int out(arg_t a) const { return out_[a]; }
+  int range(arg_t a) const { return range_[a]; }
+  bool has_range() const { return !range_.empty() || in_.empty(); }
+  // Arguments whose in literal is a variable, ascending.
+  const std::vector<arg_t>& free_args() const { return free_; }
+  const labelling_t& grounded() const { return grounded_; }
+  int arg_cnt() const { return static_cast<int>(in_.size()); }
+
+ private:
+  labelling_t grounded_;
+  std::vector<int> in_, out_, range_;
+  std::vector<arg_t> free_;
+};

@@ -1,0 +1,60 @@
+// IPASIR calls, constant-literal folding and the counters of one instance.
+#include "sat/sat_instance.h"
+
+#include <new>
+
+#include "sat/ipasir.h"
+
+SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
+  if (!s) throw std::bad_alloc();
+  if (count_conflicts) ipasir_set_learn(s, this, INT_MAX, &SatInstance::on_learn);
+}
+
+SatInstance::~SatInstance() { ipasir_release(s); }
+
+void SatInstance::on_learn(void* data, int*) { ++static_cast<SatInstance*>(data)->learned_cnt; }
+
+const char* SatInstance::signature() const { return ipasir_signature(); }
+
+void SatInstance::end_clause() {
+  bool satisfied = false;
+  for (int l : buf)
+    if (l == TRUE_LIT) satisfied = true;
+  if (!satisfied) {
+    for (int l : buf)
+      if (l != FALSE_LIT) ipasir_add(s, l);
+    ipasir_add(s, 0);
+    ++clause_cnt;
+  }
+  buf.clear();
+}
+
+void SatInstance::assume(int l) {
+  if (l == FALSE_LIT) assumed_false = true;
+  else if (l != TRUE_LIT) assumptions.push_back(l);
+}
+
+// Assumptions are held back until the call so that a FALSE_LIT among them
+// answers without the solver, and all are dropped after every call, as
+// IPASIR does.
+bool SatInstance::solve() {
+  ++call_cnt;
+  const bool hopeless = assumed_false;
+  assumed_false = false;
+  if (hopeless) {
+    assumptions.clear();
+    return false;
+  }
+  for (int l : assumptions) ipasir_assume(s, l);
+  assumptions.clear();
+  const auto t0 = std::chrono::steady_clock::now();
+  const int r = ipasir_solve(s);
+  solve_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return r == 10;
+}
+
+bool SatInstance::val(int l) const {
+  if (l == TRUE_LIT) return true;
+  if (l == FALSE_LIT) return false;
+  return ipasir_val(s, l) > 0;
+}

@@ -1,0 +1,57 @@
+// One IPASIR solver instance with constant literals and counters. Literals
+// TRUE_LIT and FALSE_LIT stand for fixed truth values: clauses holding TRUE_LIT
+// are dropped, FALSE_LIT is left out of clauses, and assuming FALSE_LIT makes
+// the next solve unsatisfiable without asking the solver. Encodings can thus
+// treat arguments the grounded labelling decided like any other.
+#pragma once
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+constexpr int TRUE_LIT = INT_MAX;
+constexpr int FALSE_LIT = -INT_MAX;
+
+inline bool is_const(int lit) { return lit == TRUE_LIT || lit == FALSE_LIT; }
+
+class SatInstance {
+ public:
+  // count_conflicts: count learned clauses through the learn callback (every
+  // learned clause is copied out, so only for statistics).
+  explicit SatInstance(bool count_conflicts = false);
+  ~SatInstance();
+  SatInstance(const SatInstance&) = delete;
+  SatInstance& operator=(const SatInstance&) = delete;
+
+  int new_var() { return ++var_cnt; }
+
+  // Clause building: literals, then end_clause().
+  void lit(int l) { buf.push_back(l); }
+  void end_clause();
+  void clause(int a) { lit(a); end_clause(); }
+  void clause(int a, int b) { lit(a); lit(b); end_clause(); }
+  void clause(int a, int b, int c) { lit(a); lit(b); lit(c); end_clause(); }
+
+  void assume(int l);
+  bool solve();  // true: satisfiable; the model is read with val
+  bool val(int l) const;  // in the last model
+
+  int vars() const { return var_cnt; }
+  std::int64_t clauses() const { return clause_cnt; }
+  std::int64_t calls() const { return call_cnt; }
+  std::int64_t conflicts() const { return learned_cnt; }
+  double solve_seconds() const { return solve_s; }
+  const char* signature() const;
+
+ private:
+  static void on_learn(void* data, int* clause);
+
+  void* s;
+  std::vector<int> buf;
+  std::vector<int> assumptions;
+  int var_cnt = 0;
+  bool assumed_false = false;
+  std::int64_t clause_cnt = 0, call_cnt = 0, learned_cnt = 0;
+  double solve_s = 0;
+};

@@ -1,0 +1,192 @@
+// Semi-stable and stage semantics by range maximisation, and the ideal
+// extension, on the SAT engine's instance.
+//  Range semantics: extensions of the base (complete for SST, conflict-free
+//    for STG) whose range, the set and everything it attacks, is maximal. A
+//    range grows by asking for a strict superset until none exists. Where a
+//    stable extension exists both equal stable, so that is asked first.
+//    Maximal ranges found are kept with a clause excluding the ranges inside
+//    them; DC and DS look for a candidate with or without the argument
+//    outside the known ranges, grow its range, and ask whether that maximal
+//    range has an extension with or without the argument.
+//  Ideal: the sceptically preferred arguments, found by the sceptical
+//    preferred loop on the candidates of a first preferred extension, then
+//    the largest admissible subset of them.
+#include <algorithm>
+
+#include "sat/sat_solver.h"
+
+extension_t SatSolver::model_range() const {
+  extension_t range;
+  for (int a = 0; a < enc.arg_cnt(); ++a)
+    if (sat->val(enc.range(a))) range.push_back(a);
+  return range;
+}
+
+std::vector<int> SatSolver::range_lits(const extension_t& range) const {
+  std::vector<int> lits;
+  lits.reserve(range.size());
+  for (arg_t a : range) lits.push_back(enc.range(a));
+  return lits;
+}
+
+bool SatSolver::stable_exists() {
+  if (stable_state < 0) {
+    for (int a = 0; a < enc.arg_cnt(); ++a) sat->assume(enc.range(a));
+    stable_state = solve() ? 1 : 0;
+  }
+  return stable_state == 1;
+}
+
+void SatSolver::grow_range(extension_t& ext, extension_t& range) {
+  const int act = sat->new_var();
+  for (;;) {
+    for (arg_t a : range) mark[a] = 1;
+    sat->lit(-act);
+    for (int a = 0; a < enc.arg_cnt(); ++a)
+      if (!mark[a]) sat->lit(enc.range(a));
+    sat->end_clause();
+    for (arg_t a : range) mark[a] = 0;
+    sat->assume(act);
+    for (arg_t a : range) sat->assume(enc.range(a));
+    if (!solve()) break;
+    ext = model();
+    range = model_range();
+  }
+  sat->clause(-act);
+}
+
+void SatSolver::record_range(const extension_t& range) {
+  known_ranges.push_back(range);
+  for (arg_t a : range) mark[a] = 1;
+  sat->lit(-range_excl);
+  for (int a = 0; a < enc.arg_cnt(); ++a)
+    if (!mark[a]) sat->lit(enc.range(a));
+  sat->end_clause();
+  for (arg_t a : range) mark[a] = 0;
+}
+
+// An extension with the maximal range `range` and `lit`; kept as witness.
+bool SatSolver::find_in_range(const extension_t& range, int lit) {
+  for (arg_t a : range) sat->assume(enc.range(a));
+  sat->assume(lit);
+  if (!solve()) return false;
+  witness = model();
+  has_witness = true;
+  return true;
+}
+
+std::vector<extension_t> SatSolver::range_enum_exts(int max_cnt) {
+  std::vector<int> full;
+  for (int a = 0; a < enc.arg_cnt(); ++a) full.push_back(enc.range(a));
+  if (stable_exists()) return enumerate(max_cnt, full);
+  std::vector<extension_t> exts;
+  auto more = [&] { return max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt; };
+  // Ranges found by earlier calls first, then new ones.
+  auto add_range_exts = [&](const extension_t& range) {
+    const int left = max_cnt <= 0 ? 0 : max_cnt - static_cast<int>(exts.size());
+    for (extension_t& e : enumerate(left, range_lits(range))) exts.push_back(std::move(e));
+  };
+  for (const extension_t& range : known_ranges) {
+    if (!more()) break;
+    add_range_exts(range);
+  }
+  while (more()) {
+    sat->assume(range_excl);
+    if (!solve()) break;
+    extension_t ext = model(), range = model_range();
+    grow_range(ext, range);
+    record_range(range);
+    add_range_exts(range);
+  }
+  return exts;
+}
+
+bool SatSolver::range_justify(arg_t arg, bool sceptical_task) {
+  // The literal a witness must satisfy: in for DC, not in for DS.
+  const int want = sceptical_task ? -enc.in(arg) : enc.in(arg);
+  auto found = [&] { return !sceptical_task; };  // the answer when a witness exists
+  if (stable_exists()) {
+    for (int a = 0; a < enc.arg_cnt(); ++a) sat->assume(enc.range(a));
+    sat->assume(want);
+    if (!solve()) return !found();
+    witness = model();
+    has_witness = true;
+    return found();
+  }
+  for (const extension_t& range : known_ranges)
+    if (find_in_range(range, want)) return found();
+  for (;;) {
+    sat->assume(range_excl);
+    sat->assume(want);
+    if (!solve()) return !found();
+    extension_t ext = model(), range = model_range();
+    grow_range(ext, range);
+    record_range(range);
+    if (find_in_range(range, want)) return found();
+  }
+}
+
+extension_t SatSolver::largest_admissible_subset(const extension_t& set) const {
+  // Drop members with an attacker the set does not attack, until none is
+  // left; what remains is the union of the admissible subsets.
+  const AttackRelation& ar = *encoded;
+  const int n = ar.arg_cnt;
+  std::vector<char> member(n, 0);
+  std::vector<int> hits(n, 0);  // attacks on each argument from members
+  for (arg_t a : set) member[a] = 1;
+  for (arg_t a : set)
+    for (arg_t b : ar.attacked_set(a)) ++hits[b];
+  std::vector<arg_t> drop;
+  for (arg_t a : set)
+    for (arg_t b : ar.attacker_set(a))
+      if (hits[b] == 0) {
+        drop.push_back(a);
+        break;
+      }
+  for (size_t head = 0; head < drop.size(); ++head) {
+    const arg_t a = drop[head];
+    if (!member[a]) continue;
+    member[a] = 0;
+    for (arg_t b : ar.attacked_set(a))
+      if (--hits[b] == 0)
+        for (arg_t c : ar.attacked_set(b))
+          if (member[c]) drop.push_back(c);
+  }
+  extension_t out;
+  for (arg_t a : set)
+    if (member[a]) out.push_back(a);
+  return out;
+}
+
+const extension_t& SatSolver::ideal() {
+  if (ideal_done) return ideal_ext;
+  if (known_pr.empty() && solve()) record_preferred(grow(model()));
+  // Candidates: the arguments of every known preferred extension.
+  extension_t cand = known_pr.empty() ? extension_t() : known_pr.front();
+  auto keep_common = [&](const extension_t& p) {
+    extension_t next;
+    std::set_intersection(cand.begin(), cand.end(), p.begin(), p.end(), std::back_inserter(next));
+    cand.swap(next);
+  };
+  size_t grounded_cnt = 0;
+  for (int a = 0; a < enc.arg_cnt(); ++a)
+    if (enc.grounded()[a] == labels::IN) ++grounded_cnt;
+  // Ask each candidate in turn; every preferred extension the loop finds
+  // narrows the candidates. The grounded ones are in every extension.
+  size_t seen = 0;
+  arg_t last = -1;
+  for (;;) {
+    for (; seen < known_pr.size(); ++seen) keep_common(known_pr[seen]);
+    if (cand.size() <= grounded_cnt) break;
+    auto it = std::upper_bound(cand.begin(), cand.end(), last);
+    while (it != cand.end() && enc.grounded()[*it] == labels::IN) ++it;
+    if (it == cand.end()) break;
+    last = *it;
+    sceptical_preferred(last, true);
+  }
+  has_witness = false;
+  witness.clear();
+  ideal_ext = largest_admissible_subset(cand);
+  ideal_done = true;
+  return ideal_ext;
+}

@@ -1,0 +1,291 @@
+// Tasks on the SAT encoding.
+//  CO, ST: one call per query; enumeration adds a clause excluding each
+//    extension found (under an activation literal, dropped afterwards).
+//  PR, on the admissible encoding (preferred = maximal admissible): credulous
+//    PR is credulous admissibility. A preferred extension grows from an
+//    admissible set, closed to its least complete superset at each step, by
+//    asking for a strict superset until none exists. Enumeration asks for a
+//    set inside no preferred extension found so far and grows it. Sceptical
+//    PR is counterexample-guided: an admissible set without the argument
+//    outside the known preferred extensions that hold it, grown; if the
+//    argument is still missing the answer is NO, else the subsets of the
+//    grown extension are excluded and the loop goes on.
+#include "sat/sat_solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool contains(const extension_t& ext, arg_t a) {
+  return std::binary_search(ext.begin(), ext.end(), a);
+}
+
+std::string ms(double s) { return std::to_string(static_cast<long long>(s * 1000 + 0.5)) + " ms"; }
+
+}  // namespace
+
+void SatSolver::prepare(const AttackRelation& ar) {
+  if (encoded == &ar && sat) return;
+  const auto t0 = std::chrono::steady_clock::now();
+  sat.reset();  // one instance alive at a time
+  sat.reset(new SatInstance(cfg.statistics));
+  // Preferred extensions are the maximal admissible sets; stage extensions
+  // need not contain the grounded one.
+  Encoding::Base base = Encoding::Base::COMPLETE;
+  if (sem == Semantics::ST) base = Encoding::Base::STABLE;
+  if (sem == Semantics::PR || sem == Semantics::ID) base = Encoding::Base::ADMISSIBLE;
+  if (sem == Semantics::STG) base = Encoding::Base::CONFLICT_FREE;
+  enc.build(ar, *sat, base, sem != Semantics::STG, cfg.fix_as_units);
+  if (is_range_semantics()) enc.add_range(*sat);
+  encoded = &ar;
+  known_pr.clear();
+  known_ranges.clear();
+  stable_state = -1;
+  ideal_done = false;
+  excl = sem == Semantics::PR || sem == Semantics::ID ? sat->new_var() : 0;
+  range_excl = is_range_semantics() ? sat->new_var() : 0;
+  mark.assign(ar.arg_cnt, 0);
+  encode_s += seconds_since(t0);
+}
+
+extension_t SatSolver::model() const {
+  extension_t ext;
+  for (int a = 0; a < enc.arg_cnt(); ++a)
+    if (sat->val(enc.in(a))) ext.push_back(a);
+  return ext;
+}
+
+// The least complete extension containing the admissible set `ext`: what
+// it defends, repeatedly. Saves the climb the calls that would add these.
+extension_t SatSolver::closure(const extension_t& ext) {
+  const AttackRelation& ar = *encoded;
+  const int n = ar.arg_cnt;
+  labelling_t lab(n, labels::UNDEC);
+  std::vector<int> live(n);
+  std::vector<arg_t> work(ext.begin(), ext.end());
+  for (int a = 0; a < n; ++a) live[a] = ar.indegree(a);
+  for (size_t head = 0; head < work.size(); ++head) {
+    const arg_t p = work[head];
+    if (lab[p] != labels::UNDEC) continue;
+    lab[p] = labels::IN;
+    for (arg_t b : ar.attacked_set(p)) {
+      if (lab[b] == labels::OUT) continue;
+      lab[b] = labels::OUT;
+      for (arg_t c : ar.attacked_set(b))
+        if (--live[c] == 0 && lab[c] == labels::UNDEC) work.push_back(c);
+    }
+  }
+  extension_t out;
+  for (int a = 0; a < n; ++a)
+    if (lab[a] == labels::IN) out.push_back(a);
+  return out;
+}
+
+extension_t SatSolver::grow(extension_t ext) {
+  ext = closure(ext);
+  // One activation literal for the whole climb: each new clause subsumes the
+  // one before.
+  const int act = sat->new_var();
+  for (;;) {
+    for (arg_t a : ext) mark[a] = 1;
+    sat->lit(-act);
+    for (arg_t a : enc.free_args())
+      if (!mark[a]) sat->lit(enc.in(a));
+    sat->end_clause();
+    for (arg_t a : ext) mark[a] = 0;
+    sat->assume(act);
+    for (arg_t a : ext) sat->assume(enc.in(a));
+    if (!solve()) break;
+    ext = closure(model());
+  }
+  sat->clause(-act);
+  return ext;
+}
+
+// A stable extension is preferred, and on hard frameworks one is often found
+// much sooner than the first strict superset of the grounded extension.
+extension_t SatSolver::stable_or_grown() {
+  const int act = sat->new_var();
+  for (arg_t a : enc.free_args()) sat->clause(-act, enc.in(a), enc.out(a));
+  sat->assume(act);
+  const bool stable = solve();
+  extension_t ext;
+  if (stable) ext = model();
+  sat->clause(-act);
+  if (stable) return ext;
+  solve();  // the admissible sets always hold the grounded extension
+  return grow(model());
+}
+
+void SatSolver::record_preferred(const extension_t& ext) {
+  known_pr.push_back(ext);
+  for (arg_t a : ext) mark[a] = 1;
+  sat->lit(-excl);
+  for (arg_t a : enc.free_args())
+    if (!mark[a]) sat->lit(enc.in(a));
+  sat->end_clause();
+  for (arg_t a : ext) mark[a] = 0;
+}
+
+std::vector<extension_t> SatSolver::enumerate(int max_cnt, const std::vector<int>& fixed) {
+  std::vector<extension_t> exts;
+  const int act = sat->new_var();
+  while (max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt) {
+    sat->assume(act);
+    for (int l : fixed) sat->assume(l);
+    if (!solve()) break;
+    exts.push_back(model());
+    // Stable extensions are pairwise incomparable: one of the arguments
+    // outside suffices to tell a new one.
+    sat->lit(-act);
+    for (arg_t a : enc.free_args()) {
+      const int l = enc.in(a);
+      if (!sat->val(l)) sat->lit(l);
+      else if (sem != Semantics::ST) sat->lit(-l);
+    }
+    sat->end_clause();
+  }
+  sat->clause(-act);
+  return exts;
+}
+
+std::vector<extension_t> SatSolver::enumerate_preferred(int max_cnt) {
+  std::vector<extension_t> exts = known_pr;
+  auto more = [&] { return max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt; };
+  if (!more()) exts.resize(max_cnt);
+  while (more()) {
+    sat->assume(excl);
+    if (!solve()) break;
+    exts.push_back(grow(model()));
+    record_preferred(exts.back());
+  }
+  return exts;
+}
+
+bool SatSolver::credulous(arg_t arg) {
+  // A preferred extension grown from a complete one holding the argument is
+  // new unless a known one holds it already.
+  if (sem == Semantics::PR)
+    for (const extension_t& p : known_pr)
+      if (contains(p, arg)) {
+        witness = p;
+        has_witness = true;
+        return true;
+      }
+  sat->assume(enc.in(arg));
+  if (!solve()) return false;
+  if (sem == Semantics::PR && !cfg.witnesses) return true;
+  witness = model();
+  if (sem == Semantics::PR) {
+    witness = grow(witness);
+    record_preferred(witness);
+  }
+  has_witness = true;
+  return true;
+}
+
+bool SatSolver::sceptical(arg_t arg) {
+  if (sem == Semantics::PR) return sceptical_preferred(arg, cfg.witnesses);
+  if (sem == Semantics::CO) {
+    // Sceptical complete is grounded membership; the grounded extension is
+    // the counterexample.
+    if (enc.grounded()[arg] == labels::IN) return true;
+    witness.clear();
+    for (int a = 0; a < enc.arg_cnt(); ++a)
+      if (enc.grounded()[a] == labels::IN) witness.push_back(a);
+    has_witness = true;
+    return false;
+  }
+  sat->assume(-enc.in(arg));
+  if (!solve()) return true;
+  witness = model();
+  has_witness = true;
+  return false;
+}
+
+bool SatSolver::sceptical_preferred(arg_t arg, bool need_witness) {
+  auto counterexample = [&](const extension_t& ext) {
+    witness = ext;
+    has_witness = true;
+    return false;
+  };
+  for (const extension_t& p : known_pr)
+    if (!contains(p, arg)) return counterexample(p);
+  // An attacker in some admissible set: it stays in the preferred extension
+  // grown from there.
+  sat->assume(enc.out(arg));
+  if (solve()) {
+    if (!need_witness) return false;
+    const extension_t p = grow(model());
+    record_preferred(p);
+    return counterexample(p);
+  }
+  for (;;) {
+    sat->assume(excl);
+    sat->assume(-enc.in(arg));
+    if (!solve()) return true;
+    const extension_t p = grow(model());
+    record_preferred(p);
+    if (!contains(p, arg)) return counterexample(p);
+  }
+}
+
+std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, int max_cnt) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double encode0 = encode_s;
+  prepare(ar);
+  std::vector<extension_t> exts;
+  if (is_range_semantics()) {
+    exts = range_enum_exts(max_cnt);
+  } else if (sem == Semantics::ID) {
+    exts.push_back(ideal());
+  } else if (sem != Semantics::PR) {
+    exts = enumerate(max_cnt);
+  } else if (max_cnt == 1 && known_pr.empty()) {
+    exts.push_back(stable_or_grown());
+    record_preferred(exts.back());
+  } else {
+    exts = enumerate_preferred(max_cnt);
+  }
+  total_s += seconds_since(t0) - (encode_s - encode0);
+  add_statistics();
+  return exts;
+}
+
+bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical_task, Pred&) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double encode0 = encode_s;
+  prepare(ar);
+  has_witness = false;
+  witness.clear();
+  bool yes;
+  if (is_range_semantics()) {
+    yes = range_justify(arg, sceptical_task);
+  } else if (sem == Semantics::ID) {
+    // One ideal extension: credulous and sceptical alike, and it shows both.
+    yes = contains(ideal(), arg);
+    witness = ideal();
+    has_witness = true;
+  } else {
+    yes = sceptical_task ? sceptical(arg) : credulous(arg);
+  }
+  total_s += seconds_since(t0) - (encode_s - encode0);
+  add_statistics();
+  return yes;
+}
+
+void SatSolver::add_statistics() {
+  if (!cfg.statistics) return;
+  notes.err(std::string("sat: ") + sat->signature() + ", instances 1, calls " +
+            std::to_string(sat->calls()) + ", variables " + std::to_string(sat->vars()) +
+            ", clauses " + std::to_string(sat->clauses()) + ", conflicts " +
+            std::to_string(sat->conflicts()) + "\n");
+  notes.err("sat: time encode " + ms(encode_s) + ", solve " + ms(sat->solve_seconds()) +
+            ", other " + ms(std::max(0.0, total_s - sat->solve_seconds())) + "\n");
+}

@@ -1,0 +1,84 @@
+// The SAT engine behind the Solver interface: one incremental IPASIR instance
+// per framework, the framework encoded once, and every task answered by
+// assumptions and added clauses on that instance. CO, PR and ST live in
+// sat_solver.cpp; the range-maximising semi-stable and stage semantics and
+// the ideal extension in sat_range.cpp.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "search/solver.h"
+#include "sat/encoding.h"
+#include "sat/sat_instance.h"
+
+class SatSolver : public Solver {
+ public:
+  enum class Semantics { CO, PR, ST, SST, STG, ID };
+  struct Config {
+    bool statistics = false;    // notes get statistics lines for stderr
+    bool fix_as_units = false;  // grounded decisions as unit clauses, not constants
+    // Keep witnesses: without, a preferred answer that needs no grown
+    // extension is given without growing one.
+    bool witnesses = true;
+  };
+
+  explicit SatSolver(Semantics semantics) : SatSolver(semantics, Config()) {}
+  SatSolver(Semantics semantics, Config config) : sem(semantics), cfg(config) {}
+
+  // The first call encodes `ar`; later calls on the same relation reuse the
+  // instance and what it learned.
+  std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
+  bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
+               Pred& prediction) override;
+
+ private:
+  void prepare(const AttackRelation& ar);
+  bool solve() { return sat->solve(); }
+  extension_t model() const;
+  extension_t closure(const extension_t& ext);
+  extension_t grow(extension_t ext);
+  extension_t stable_or_grown();
+  void record_preferred(const extension_t& ext);
+  // Extensions of the base encoding under the literals `fixed`.
+  std::vector<extension_t> enumerate(int max_cnt, const std::vector<int>& fixed = {});
+  std::vector<extension_t> enumerate_preferred(int max_cnt);
+  bool credulous(arg_t arg);
+  bool sceptical(arg_t arg);
+  bool sceptical_preferred(arg_t arg, bool need_witness);
+
+  // Range semantics (SST on the complete base, STG on the conflict-free one).
+  bool is_range_semantics() const { return sem == Semantics::SST || sem == Semantics::STG; }
+  extension_t model_range() const;
+  std::vector<int> range_lits(const extension_t& range) const;
+  bool stable_exists();
+  void grow_range(extension_t& ext, extension_t& range);
+  void record_range(const extension_t& range);
+  bool find_in_range(const extension_t& range, int lit);
+  std::vector<extension_t> range_enum_exts(int max_cnt);
+  bool range_justify(arg_t arg, bool sceptical_task);
+  // Ideal extension.
+  const extension_t& ideal();
+  extension_t largest_admissible_subset(const extension_t& set) const;
+  void add_statistics();
+
+  const Semantics sem;
+  const Config cfg;
+  std::unique_ptr<SatInstance> sat;
+  Encoding enc;
+  const AttackRelation* encoded = nullptr;
+  // Guards the clauses that exclude subsets of the preferred extensions in
+  // known_pr: assumed when looking for new preferred extensions only.
+  int excl = 0;
+  std::vector<extension_t> known_pr;
+  // Guards the clauses that exclude ranges inside the maximal ranges in
+  // known_ranges; stable_state: -1 not yet asked, 0 no stable extension, 1 one.
+  int range_excl = 0;
+  std::vector<extension_t> known_ranges;
+  int stable_state = -1;
+  bool ideal_done = false;
+  extension_t ideal_ext;
+  std::vector<char> mark;  // scratch membership, all 0 between uses
+  double encode_s = 0;
+  double total_s = 0;  // in calls, encoding excluded
+};

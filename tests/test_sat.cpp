@@ -1,0 +1,373 @@
+// The SAT engine against a brute-force enumerator that derives every
+// semantics from its definition over all subsets of a small framework, and
+// against the labelling search on larger frameworks. Every witness is checked
+// for being an extension of the asked semantics with the right membership.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "heur_support.h"
+#include "sat/sat_solver.h"
+#include "search/solver.h"
+
+namespace {
+
+using mask_t = std::uint32_t;
+using heur::Framework;
+using Sem = SatSolver::Semantics;
+
+// Up to `max_n` arguments with self-attacks, repeated attacks and arguments
+// that take part in no attack.
+Framework random_framework(std::mt19937& rng, int max_n, int density) {
+  Framework f;
+  const int n = static_cast<int>(rng() % (max_n + 1));
+  for (int i = 0; i < n; ++i) f.aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
+  if (n > 0) {
+    const int m = static_cast<int>(rng() % (density * n + 2));
+    for (int k = 0; k < m; ++k) {
+      const int x = static_cast<int>(rng() % n);
+      int y = static_cast<int>(rng() % n);
+      if (rng() % 8 == 0) y = x;
+      f.aaf.atts.push_back(Attack{f.aaf.args[x], f.aaf.args[y]});
+      if (rng() % 10 == 0) f.aaf.atts.push_back(f.aaf.atts.back());
+    }
+  }
+  f.ar = std::make_unique<AttackRelation>(f.aaf);
+  return f;
+}
+
+std::string describe(const AAF& aaf) {
+  std::ostringstream s;
+  s << aaf.args.size() << " arguments, attacks:";
+  for (const Attack& t : aaf.atts) s << ' ' << t.active.id << "->" << t.passive.id;
+  return s.str();
+}
+
+extension_t members(mask_t s, int n) {
+  extension_t ext;
+  for (int i = 0; i < n; ++i)
+    if (s >> i & 1u) ext.push_back(i);
+  return ext;
+}
+
+using ExtSet = std::set<extension_t>;
+
+struct Expected {
+  ExtSet co, pr, st, sst, stg, id;
+  extension_t gr;
+  const ExtSet& of(Sem s) const {
+    switch (s) {
+      case Sem::CO: return co;
+      case Sem::PR: return pr;
+      case Sem::ST: return st;
+      case Sem::SST: return sst;
+      case Sem::STG: return stg;
+      case Sem::ID: return id;
+    }
+    return co;
+  }
+};
+
+const Sem ALL_SEMANTICS[] = {Sem::CO, Sem::PR, Sem::ST, Sem::SST, Sem::STG, Sem::ID};
+
+Expected brute_force(const AAF& aaf) {
+  const int n = static_cast<int>(aaf.args.size());
+  std::vector<mask_t> attackers(n, 0), targets(n, 0);
+  for (const Attack& t : aaf.atts) {
+    attackers[t.passive.id] |= mask_t{1} << t.active.id;
+    targets[t.active.id] |= mask_t{1} << t.passive.id;
+  }
+  const mask_t all = n == 0 ? 0 : (mask_t{1} << n) - 1;
+  auto attacked_by = [&](mask_t s) {
+    mask_t r = 0;
+    for (int i = 0; i < n; ++i)
+      if (s >> i & 1u) r |= targets[i];
+    return r;
+  };
+  auto defended_by = [&](mask_t s) {
+    const mask_t hit = attacked_by(s);
+    mask_t d = 0;
+    for (int i = 0; i < n; ++i)
+      if ((attackers[i] & ~hit) == 0) d |= mask_t{1} << i;
+    return d;
+  };
+  Expected e;
+  std::vector<mask_t> complete, free, admissible;
+  for (mask_t s = 0; s <= all; ++s) {
+    const mask_t hit = attacked_by(s);
+    if (hit & s) continue;
+    free.push_back(s);
+    if ((defended_by(s) & s) == s) admissible.push_back(s);
+    if (defended_by(s) == s) complete.push_back(s);
+    if ((hit | s) == all) e.st.insert(members(s, n));
+  }
+  mask_t sceptical = all;
+  for (mask_t s : complete) {
+    e.co.insert(members(s, n));
+    bool maximal = true;
+    for (mask_t t : complete)
+      if (t != s && (s & t) == s) maximal = false;
+    if (maximal) {
+      e.pr.insert(members(s, n));
+      sceptical &= s;
+    }
+  }
+  // Range-maximal members of `sets`.
+  auto range_maximal = [&](const std::vector<mask_t>& sets, ExtSet& out) {
+    std::set<mask_t> ranges;
+    for (mask_t s : sets) ranges.insert(s | attacked_by(s));
+    std::set<mask_t> maximal;
+    for (mask_t r : ranges) {
+      bool is_max = true;
+      for (mask_t q : ranges)
+        if (q != r && (r & q) == r) is_max = false;
+      if (is_max) maximal.insert(r);
+    }
+    for (mask_t s : sets)
+      if (maximal.count(s | attacked_by(s))) out.insert(members(s, n));
+  };
+  range_maximal(complete, e.sst);
+  range_maximal(free, e.stg);
+  mask_t ideal = 0;  // the union of the admissible subsets of the sceptical set
+  for (mask_t s : admissible)
+    if ((s & sceptical) == s) ideal |= s;
+  e.id.insert(members(ideal, n));
+  mask_t g = 0;
+  for (mask_t next = defended_by(g); next != g; next = defended_by(g)) g = next;
+  e.gr = members(g, n);
+  return e;
+}
+
+bool has(const extension_t& e, int a) { return std::binary_search(e.begin(), e.end(), a); }
+
+bool holds(const ExtSet& exts, int a, bool every) {
+  for (const extension_t& e : exts) {
+    if (every && !has(e, a)) return false;
+    if (!every && has(e, a)) return true;
+  }
+  return every;
+}
+
+std::string show(const ExtSet& exts) {
+  std::ostringstream s;
+  for (const extension_t& e : exts) {
+    s << '{';
+    for (size_t i = 0; i < e.size(); ++i) s << (i ? "," : "") << e[i];
+    s << '}';
+  }
+  return s.str();
+}
+
+const char* name(Sem s) {
+  switch (s) {
+    case Sem::CO: return "CO";
+    case Sem::PR: return "PR";
+    case Sem::ST: return "ST";
+    case Sem::SST: return "SST";
+    case Sem::STG: return "STG";
+    case Sem::ID: return "ID";
+  }
+  return "?";
+}
+
+// One acceptance query with its witness checked against `want`.
+bool query_agrees(SatSolver& solver, Framework& f, Sem sem, const ExtSet& want, int a,
+                  bool sceptical, const std::string& context, bool check_witness = true) {
+  Pred pred;
+  const bool got = solver.justify(f.aaf, *f.ar, a, sceptical, pred);
+  const bool expect = holds(want, a, sceptical);
+  const std::string task = std::string(sceptical ? "DS-" : "DC-") + name(sem);
+  if (got != expect) {
+    ADD_FAILURE() << task << " on argument " << a << ": got " << got << "\n  " << context;
+    return false;
+  }
+  const bool needs_witness = check_witness && (sceptical ? !got : got);
+  if (needs_witness &&
+      (!solver.has_witness || !want.count(solver.witness) || has(solver.witness, a) != got)) {
+    ADD_FAILURE() << task << " on argument " << a << ": bad witness " << show({solver.witness})
+                  << " (kept " << solver.has_witness << "), want one of " << show(want) << "\n  "
+                  << context;
+    return false;
+  }
+  return true;
+}
+
+// Every task of `sem` on one solver object, so later calls run on what
+// earlier ones left in the instance.
+bool agrees(Framework& f, const Expected& want, Sem sem, SatSolver::Config cfg,
+            const std::string& context) {
+  const ExtSet& exts = want.of(sem);
+  Pred pred;
+  SatSolver solver(sem, cfg);
+  const int n = f.ar->arg_cnt;
+  // Queries first for PR on odd frameworks, so enumeration starts from known
+  // preferred extensions.
+  const bool queries_first = n % 2 == 1;
+  auto run_queries = [&] {
+    for (int a = 0; a < n; ++a)
+      for (bool sceptical : {false, true})
+        if (!query_agrees(solver, f, sem, exts, a, sceptical, context, cfg.witnesses))
+          return false;
+    return true;
+  };
+  if (queries_first && !run_queries()) return false;
+  const auto one = solver.enum_exts(*f.ar, pred, 1);
+  if (one.size() != (exts.empty() ? 0u : 1u) || (!one.empty() && !exts.count(one[0]))) {
+    ADD_FAILURE() << "SE-" << name(sem) << ": got " << show(ExtSet(one.begin(), one.end()))
+                  << ", want one of " << show(exts) << "\n  " << context;
+    return false;
+  }
+  const auto all = solver.enum_exts(*f.ar, pred, 0);
+  if (ExtSet(all.begin(), all.end()) != exts || all.size() != exts.size()) {
+    ADD_FAILURE() << "EE-" << name(sem) << ": got " << show(ExtSet(all.begin(), all.end()))
+                  << " (" << all.size() << " reported), want " << show(exts) << "\n  " << context;
+    return false;
+  }
+  if (!queries_first && !run_queries()) return false;
+  // A fresh instance per query for the loops: from scratch.
+  if (!cfg.fix_as_units && (sem == Sem::PR || sem == Sem::SST || sem == Sem::STG))
+    for (int a = 0; a < n; ++a)
+      for (bool sceptical : {false, true}) {
+        if (sem == Sem::PR && !sceptical) continue;
+        SatSolver fresh(sem, cfg);
+        if (!query_agrees(fresh, f, sem, exts, a, sceptical, context + " (fresh)", cfg.witnesses))
+          return false;
+      }
+  return true;
+}
+
+}  // namespace
+
+TEST(SatOracle, AllTasksMatchBruteForce) {
+  const unsigned seed = 4410;
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 700; ++round) {
+    Framework f = random_framework(rng, 12, 2);
+    const Expected want = brute_force(f.aaf);
+    const std::string where =
+        "seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + describe(f.aaf);
+    for (Sem sem : ALL_SEMANTICS)
+      for (bool units : {false, true}) {
+        SatSolver::Config cfg;
+        cfg.fix_as_units = units;
+        cfg.statistics = round % 5 == 0;
+        cfg.witnesses = round % 4 != 3;
+        if (!agrees(f, want, sem, cfg, where + (units ? " (units)" : ""))) return;
+      }
+  }
+}
+
+// Answers by meaning against the labelling search where it finishes.
+TEST(SatOracle, MatchesLabellingSearchOnLargerFrameworks) {
+  const unsigned seed = 9021;
+  std::mt19937 rng(seed);
+  Pred pred;
+  for (int round = 0; round < 60; ++round) {
+    Framework f = random_framework(rng, 40, round % 3 + 1);
+    const std::string where =
+        "seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + describe(f.aaf);
+    ConstHeuristic h(0.0, f.ar->arg_cnt);
+    CompleteSolver co(h);
+    PreferredSolver pr(h);
+    StableSolver st(h);
+    struct Pair {
+      Sem sem;
+      Solver& search;
+    } pairs[] = {{Sem::CO, co}, {Sem::PR, pr}, {Sem::ST, st}};
+    for (const Pair& p : pairs) {
+      std::vector<extension_t> by_search;
+      {
+        heur::Capture out(std::cout);
+        by_search = p.search.enum_exts(*f.ar, pred, 0);
+      }
+      const ExtSet want(by_search.begin(), by_search.end());
+      SatSolver sat(p.sem);
+      const auto got = sat.enum_exts(*f.ar, pred, 0);
+      ASSERT_EQ(ExtSet(got.begin(), got.end()), want) << "EE-" << name(p.sem) << "\n  " << where;
+      ASSERT_EQ(got.size(), want.size()) << "EE-" << name(p.sem) << "\n  " << where;
+      for (int a = 0; a < f.ar->arg_cnt; a += 3)
+        for (bool sceptical : {false, true}) {
+          SatSolver fresh(p.sem);
+          ASSERT_TRUE(query_agrees(fresh, f, p.sem, want, a, sceptical, where));
+        }
+    }
+  }
+}
+
+// The corners of the sceptical preferred loop and of enumeration.
+TEST(SatOracle, PreferredAndStableCorners) {
+  struct Case {
+    const char* what;
+    int n;
+    std::vector<std::pair<int, int>> atts;
+    int arg;
+    Sem sem;
+    bool sceptical;
+    bool want;
+  } cases[] = {
+      // 0<->1, 1->2: 2 is in {0,2} but not in {1}.
+      {"in some preferred, not all", 3, {{0, 1}, {1, 0}, {1, 2}}, 2, Sem::PR, true, false},
+      // 0<->1, 0->2, 1->2, 2->3: 3 is in every preferred extension, never grounded.
+      {"sceptical, not grounded", 4, {{0, 1}, {1, 0}, {0, 2}, {1, 2}, {2, 3}}, 3, Sem::PR, true,
+       true},
+      // 0<->1, 1->2: the attacker 1 of 2 is credulously accepted.
+      {"credulous attacker", 3, {{0, 1}, {1, 0}, {1, 2}}, 2, Sem::PR, true, false},
+      // 0->1, 1->2: 2 grounded.
+      {"grounded member", 3, {{0, 1}, {1, 2}}, 2, Sem::PR, true, true},
+      // 0->1: 1 attacked by the grounded extension.
+      {"attacked by grounded", 2, {{0, 1}}, 1, Sem::PR, true, false},
+      // odd cycle: only the empty preferred extension.
+      {"odd cycle", 3, {{0, 1}, {1, 2}, {2, 0}}, 0, Sem::PR, true, false},
+      // self-attacker with a defended victim: 0->0, 0->1, 2->0.
+      {"self-attacker", 3, {{0, 0}, {0, 1}, {2, 0}}, 1, Sem::PR, true, true},
+      // no stable extension: DS-ST is vacuously YES, DC-ST NO.
+      {"no stable, DS", 3, {{0, 1}, {1, 2}, {2, 0}}, 0, Sem::ST, true, true},
+      {"no stable, DC", 3, {{0, 1}, {1, 2}, {2, 0}}, 0, Sem::ST, false, false},
+  };
+  Pred pred;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Framework f = heur::make(c.n, c.atts);
+    const Expected want = brute_force(f.aaf);
+    ASSERT_EQ(holds(want.of(c.sem), c.arg, c.sceptical), c.want);
+    SatSolver solver(c.sem);
+    EXPECT_TRUE(query_agrees(solver, f, c.sem, want.of(c.sem), c.arg, c.sceptical, c.what));
+  }
+
+  // The empty framework: one empty extension under every semantics.
+  Framework empty = heur::make(0, {});
+  for (Sem sem : ALL_SEMANTICS) {
+    SatSolver solver(sem);
+    EXPECT_EQ(solver.enum_exts(*empty.ar, pred, 0), std::vector<extension_t>{{}}) << name(sem);
+    EXPECT_EQ(solver.enum_exts(*empty.ar, pred, 1), std::vector<extension_t>{{}}) << name(sem);
+  }
+  // No stable extension: SE and EE find none.
+  Framework odd = heur::make(3, {{0, 1}, {1, 2}, {2, 0}});
+  SatSolver st(Sem::ST);
+  EXPECT_TRUE(st.enum_exts(*odd.ar, pred, 1).empty());
+  EXPECT_TRUE(st.enum_exts(*odd.ar, pred, 0).empty());
+}
+
+TEST(SatOracle, StatisticsOnlyWhenAsked) {
+  Framework f = heur::make(3, {{0, 1}, {1, 0}, {1, 2}});
+  Pred pred;
+  SatSolver quiet(Sem::PR);
+  quiet.justify(f.aaf, *f.ar, 2, true, pred);
+  EXPECT_TRUE(quiet.notes.empty());
+  SatSolver::Config cfg;
+  cfg.statistics = true;
+  SatSolver loud(Sem::PR, cfg);
+  loud.justify(f.aaf, *f.ar, 2, true, pred);
+  const std::string text = heur::text_of(loud.notes);
+  EXPECT_NE(text.find("instances 1, calls "), std::string::npos) << text;
+  EXPECT_NE(text.find("conflicts "), std::string::npos) << text;
+  EXPECT_NE(text.find("time encode "), std::string::npos) << text;
+  for (const Message& m : loud.notes.list) EXPECT_TRUE(m.to_err) << m.text;
+}
