@@ -96,9 +96,11 @@ inline Expected brute_force(const AAF& aaf) {
       if (t != s && subset(s, t)) maximal = false;
     if (maximal) sceptical &= s;
   }
+  // Admissible sets are closed under union, so the union of those within
+  // the sceptical set is the largest of them.
   mask_t ideal = 0;
   for (mask_t s : admissible)
-    if (subset(s, sceptical) && subset(ideal, s)) ideal = s;
+    if (subset(s, sceptical)) ideal |= s;
   e.id = members(ideal, n);
   return e;
 }
@@ -114,13 +116,13 @@ inline bool holds(const Extensions& exts, int a, bool every) {
 }
 
 // Up to max_n arguments with self-attacks, repeated attacks and arguments
-// that take part in no attack.
-inline heur::Framework random_framework(std::mt19937& rng, int max_n = 12) {
+// that take part in no attack; about density attacks per argument at most.
+inline heur::Framework random_framework(std::mt19937& rng, int max_n = 12, int density = 2) {
   heur::Framework f;
   const int n = static_cast<int>(rng() % (max_n + 1));
   for (int i = 0; i < n; ++i) f.aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
   if (n > 0) {
-    const int m = static_cast<int>(rng() % (2 * n + 2));
+    const int m = static_cast<int>(rng() % (density * n + 2));
     for (int k = 0; k < m; ++k) {
       const int x = static_cast<int>(rng() % n);
       int y = static_cast<int>(rng() % n);

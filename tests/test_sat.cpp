@@ -13,53 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "brute_force.h"
 #include "heur_support.h"
 #include "sat/sat_solver.h"
 #include "search/solver.h"
 
 namespace {
 
-using mask_t = std::uint32_t;
 using heur::Framework;
 using Sem = SatSolver::Semantics;
 
-// Up to `max_n` arguments with self-attacks, repeated attacks and arguments
-// that take part in no attack.
-Framework random_framework(std::mt19937& rng, int max_n, int density) {
-  Framework f;
-  const int n = static_cast<int>(rng() % (max_n + 1));
-  for (int i = 0; i < n; ++i) f.aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
-  if (n > 0) {
-    const int m = static_cast<int>(rng() % (density * n + 2));
-    for (int k = 0; k < m; ++k) {
-      const int x = static_cast<int>(rng() % n);
-      int y = static_cast<int>(rng() % n);
-      if (rng() % 8 == 0) y = x;
-      f.aaf.atts.push_back(Attack{f.aaf.args[x], f.aaf.args[y]});
-      if (rng() % 10 == 0) f.aaf.atts.push_back(f.aaf.atts.back());
-    }
-  }
-  f.ar = std::make_unique<AttackRelation>(f.aaf);
-  return f;
-}
+using oracle::describe;
+using oracle::holds;
+using oracle::random_framework;
+using ExtSet = oracle::Extensions;
 
-std::string describe(const AAF& aaf) {
-  std::ostringstream s;
-  s << aaf.args.size() << " arguments, attacks:";
-  for (const Attack& t : aaf.atts) s << ' ' << t.active.id << "->" << t.passive.id;
-  return s.str();
-}
-
-extension_t members(mask_t s, int n) {
-  extension_t ext;
-  for (int i = 0; i < n; ++i)
-    if (s >> i & 1u) ext.push_back(i);
-  return ext;
-}
-
-using ExtSet = std::set<extension_t>;
-
+// The oracle's answer per engine semantics; the ideal extension as a set
+// like the others.
 struct Expected {
+  explicit Expected(const oracle::Expected& e)
+      : co(e.co), pr(e.pr), st(e.st), sst(e.sst), stg(e.stg), id{e.id}, gr(e.gr) {}
   ExtSet co, pr, st, sst, stg, id;
   extension_t gr;
   const ExtSet& of(Sem s) const {
@@ -75,85 +48,11 @@ struct Expected {
   }
 };
 
+Expected brute_force(const AAF& aaf) { return Expected(oracle::brute_force(aaf)); }
+
 const Sem ALL_SEMANTICS[] = {Sem::CO, Sem::PR, Sem::ST, Sem::SST, Sem::STG, Sem::ID};
 
-Expected brute_force(const AAF& aaf) {
-  const int n = static_cast<int>(aaf.args.size());
-  std::vector<mask_t> attackers(n, 0), targets(n, 0);
-  for (const Attack& t : aaf.atts) {
-    attackers[t.passive.id] |= mask_t{1} << t.active.id;
-    targets[t.active.id] |= mask_t{1} << t.passive.id;
-  }
-  const mask_t all = n == 0 ? 0 : (mask_t{1} << n) - 1;
-  auto attacked_by = [&](mask_t s) {
-    mask_t r = 0;
-    for (int i = 0; i < n; ++i)
-      if (s >> i & 1u) r |= targets[i];
-    return r;
-  };
-  auto defended_by = [&](mask_t s) {
-    const mask_t hit = attacked_by(s);
-    mask_t d = 0;
-    for (int i = 0; i < n; ++i)
-      if ((attackers[i] & ~hit) == 0) d |= mask_t{1} << i;
-    return d;
-  };
-  Expected e;
-  std::vector<mask_t> complete, free, admissible;
-  for (mask_t s = 0; s <= all; ++s) {
-    const mask_t hit = attacked_by(s);
-    if (hit & s) continue;
-    free.push_back(s);
-    if ((defended_by(s) & s) == s) admissible.push_back(s);
-    if (defended_by(s) == s) complete.push_back(s);
-    if ((hit | s) == all) e.st.insert(members(s, n));
-  }
-  mask_t sceptical = all;
-  for (mask_t s : complete) {
-    e.co.insert(members(s, n));
-    bool maximal = true;
-    for (mask_t t : complete)
-      if (t != s && (s & t) == s) maximal = false;
-    if (maximal) {
-      e.pr.insert(members(s, n));
-      sceptical &= s;
-    }
-  }
-  // Range-maximal members of `sets`.
-  auto range_maximal = [&](const std::vector<mask_t>& sets, ExtSet& out) {
-    std::set<mask_t> ranges;
-    for (mask_t s : sets) ranges.insert(s | attacked_by(s));
-    std::set<mask_t> maximal;
-    for (mask_t r : ranges) {
-      bool is_max = true;
-      for (mask_t q : ranges)
-        if (q != r && (r & q) == r) is_max = false;
-      if (is_max) maximal.insert(r);
-    }
-    for (mask_t s : sets)
-      if (maximal.count(s | attacked_by(s))) out.insert(members(s, n));
-  };
-  range_maximal(complete, e.sst);
-  range_maximal(free, e.stg);
-  mask_t ideal = 0;  // the union of the admissible subsets of the sceptical set
-  for (mask_t s : admissible)
-    if ((s & sceptical) == s) ideal |= s;
-  e.id.insert(members(ideal, n));
-  mask_t g = 0;
-  for (mask_t next = defended_by(g); next != g; next = defended_by(g)) g = next;
-  e.gr = members(g, n);
-  return e;
-}
-
 bool has(const extension_t& e, int a) { return std::binary_search(e.begin(), e.end(), a); }
-
-bool holds(const ExtSet& exts, int a, bool every) {
-  for (const extension_t& e : exts) {
-    if (every && !has(e, a)) return false;
-    if (!every && has(e, a)) return true;
-  }
-  return every;
-}
 
 std::string show(const ExtSet& exts) {
   std::ostringstream s;

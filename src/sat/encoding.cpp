@@ -4,30 +4,6 @@
 // of clauses per argument.
 #include "sat/encoding.h"
 
-labelling_t grounded_labelling(const AttackRelation& ar) {
-  const int n = ar.arg_cnt;
-  labelling_t lab(n, labels::UNDEC);
-  std::vector<int> live(n);  // attackers not yet OUT
-  std::vector<arg_t> work;
-  work.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    live[i] = ar.indegree(i);
-    if (live[i] == 0) work.push_back(i);
-  }
-  for (size_t head = 0; head < work.size(); ++head) {
-    const arg_t p = work[head];
-    if (lab[p] != labels::UNDEC) continue;
-    lab[p] = labels::IN;
-    for (arg_t b : ar.attacked_set(p)) {
-      if (lab[b] == labels::OUT) continue;
-      lab[b] = labels::OUT;
-      for (arg_t c : ar.attacked_set(b))
-        if (--live[c] == 0 && lab[c] == labels::UNDEC) work.push_back(c);
-    }
-  }
-  return lab;
-}
-
 void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
                      bool as_units) {
   const int n = ar.arg_cnt;

@@ -10,11 +10,8 @@
 
 #include "model/AAF.h"
 #include "model/collector.h"
+#include "search/solver.h"
 #include "sat/sat_instance.h"
-
-// The grounded labelling: IN, OUT or UNDEC per argument, in time linear in
-// arguments plus attacks.
-labelling_t grounded_labelling(const AttackRelation& ar);
 
 class Encoding {
  public:

@@ -64,27 +64,7 @@ extension_t SatSolver::model() const {
 // The least complete extension containing the admissible set `ext`: what
 // it defends, repeatedly. Saves the climb the calls that would add these.
 extension_t SatSolver::closure(const extension_t& ext) {
-  const AttackRelation& ar = *encoded;
-  const int n = ar.arg_cnt;
-  labelling_t lab(n, labels::UNDEC);
-  std::vector<int> live(n);
-  std::vector<arg_t> work(ext.begin(), ext.end());
-  for (int a = 0; a < n; ++a) live[a] = ar.indegree(a);
-  for (size_t head = 0; head < work.size(); ++head) {
-    const arg_t p = work[head];
-    if (lab[p] != labels::UNDEC) continue;
-    lab[p] = labels::IN;
-    for (arg_t b : ar.attacked_set(p)) {
-      if (lab[b] == labels::OUT) continue;
-      lab[b] = labels::OUT;
-      for (arg_t c : ar.attacked_set(b))
-        if (--live[c] == 0 && lab[c] == labels::UNDEC) work.push_back(c);
-    }
-  }
-  extension_t out;
-  for (int a = 0; a < n; ++a)
-    if (lab[a] == labels::IN) out.push_back(a);
-  return out;
+  return extension_of(grounded_labelling(*encoded, ext));
 }
 
 extension_t SatSolver::grow(extension_t ext) {

@@ -29,6 +29,12 @@ class Solver {
   extension_t witness;
 };
 
+// IN: the unattacked arguments, the members of `seed` and what they defend,
+// repeatedly; OUT: what those attack; UNDEC: the rest. Without a seed the
+// grounded labelling; seeded with an admissible set, the least complete
+// extension containing it. Linear in arguments plus attacks.
+labelling_t grounded_labelling(const AttackRelation& ar, const extension_t& seed = {});
+
 class GroundedSolver : public Solver {
  public:
   GroundedSolver() = default;

@@ -8,14 +8,15 @@
 
 namespace {
 
-// Runs the propagation. With a target >= 0 it stops as soon as the target is
-// decided and returns +1 (IN) or -1 (OUT); 0 means undecided or no target.
-int propagate(const AttackRelation& ar, arg_t target, labelling_t& lab) {
+// Runs the propagation from the unattacked arguments and `seed`. With a
+// target >= 0 it stops as soon as the target is decided and returns +1 (IN)
+// or -1 (OUT); 0 means undecided or no target.
+int propagate(const AttackRelation& ar, arg_t target, labelling_t& lab, const extension_t& seed) {
   const int n = ar.arg_cnt;
   lab.assign(n, labels::UNDEC);
   std::vector<int> agressor_cnt(n);  // attackers not yet OUT
-  std::vector<arg_t> work;
-  work.reserve(n);
+  std::vector<arg_t> work(seed.begin(), seed.end());
+  work.reserve(n + seed.size());
   for (int i = 0; i < n; ++i) {
     agressor_cnt[i] = ar.indegree(i);
     if (agressor_cnt[i] == 0) work.push_back(i);
@@ -23,7 +24,7 @@ int propagate(const AttackRelation& ar, arg_t target, labelling_t& lab) {
   for (size_t head = 0; head < work.size(); ++head) {
     const arg_t p = work[head];
     // A self-attacker's count reaches 0 only once it is OUT, so it never
-    // gets here; an OUT argument is never taken.
+    // gets here unless seeded; an OUT argument is never taken.
     if (lab[p] != labels::UNDEC) continue;
     lab[p] = labels::IN;
     if (p == target) return 1;
@@ -40,13 +41,14 @@ int propagate(const AttackRelation& ar, arg_t target, labelling_t& lab) {
 
 }  // namespace
 
-extension_t GroundedSolver::find_ext(const AttackRelation& ar) {
+labelling_t grounded_labelling(const AttackRelation& ar, const extension_t& seed) {
   labelling_t lab;
-  propagate(ar, -1, lab);
-  extension_t ext;
-  for (int i = 0; i < ar.arg_cnt; ++i)
-    if (lab[i] == labels::IN) ext.push_back(i);
-  return ext;
+  propagate(ar, -1, lab, seed);
+  return lab;
+}
+
+extension_t GroundedSolver::find_ext(const AttackRelation& ar) {
+  return extension_of(grounded_labelling(ar));
 }
 
 std::vector<extension_t> GroundedSolver::enum_exts(const AttackRelation& ar, Pred&, int) {
@@ -55,7 +57,7 @@ std::vector<extension_t> GroundedSolver::enum_exts(const AttackRelation& ar, Pre
 
 bool GroundedSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred&) {
   labelling_t lab;
-  const bool in = propagate(ar, arg, lab) == 1;
+  const bool in = propagate(ar, arg, lab, {}) == 1;
   // The propagation stopped at the target; the witness needs all of it.
   has_witness = in != sceptical;
   witness = has_witness ? find_ext(ar) : extension_t();
