@@ -25,10 +25,10 @@ trap 'rm -rf "$tmp"' EXIT
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 printf 'framework\tformat\tbytes\tparsing_ms\twall_ms\n'
-for spec in "random_1000000_2:random 1000000 2 --seed 5" "chain_100000:chain 100000" "chain_1000000:chain 1000000" \
+for case in "random_1000000_2:random 1000000 2 --seed 5" "chain_100000:chain 100000" "chain_1000000:chain 1000000" \
             "random_100000_20:random 100000 20 --seed 6"; do
-  name=${spec%%:*}
-  args=${spec#*:}
+  name=${case%%:*}
+  args=${case#*:}
   # shellcheck disable=SC2086
   [ -s "$gen/$name.apx" ] || python3 "$here/gen.py" $args -o "$gen/$name.apx"
   # shellcheck disable=SC2086

@@ -2,7 +2,6 @@
 limit killing a whole process group, and the outputs of a small race."""
 import csv
 import importlib.machinery
-import importlib.util
 import os
 import shutil
 import stat
@@ -10,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,8 +20,9 @@ TARVIND = os.environ.get("TARVIND_BIN") or os.path.join(HERE, "..", "..", "build
 
 def load_race():
     loader = importlib.machinery.SourceFileLoader("race", RACE)
-    spec = importlib.util.spec_from_loader("race", loader)
-    mod = importlib.util.module_from_spec(spec)
+    mod = types.ModuleType(loader.name)
+    mod.__file__ = RACE
+    sys.modules[loader.name] = mod  # dataclasses look their module up here
     loader.exec_module(mod)
     return mod
 
