@@ -115,6 +115,17 @@ inline bool holds(const Extensions& exts, int a, bool every) {
   return every;
 }
 
+// "{0,2}{1}": extensions by identifier, for failure messages.
+inline std::string show(const Extensions& exts) {
+  std::ostringstream s;
+  for (const extension_t& e : exts) {
+    s << '{';
+    for (size_t i = 0; i < e.size(); ++i) s << (i ? "," : "") << e[i];
+    s << '}';
+  }
+  return s.str();
+}
+
 // Up to max_n arguments with self-attacks, repeated attacks and arguments
 // that take part in no attack; about density attacks per argument at most.
 inline heur::Framework random_framework(std::mt19937& rng, int max_n = 12, int density = 2) {

@@ -28,19 +28,10 @@ using oracle::Expected;
 using oracle::FixedOrder;
 using oracle::holds;
 using oracle::random_framework;
+using oracle::show;
 
 std::set<extension_t> as_set(const std::vector<extension_t>& exts) {
   return std::set<extension_t>(exts.begin(), exts.end());
-}
-
-std::string show(const std::set<extension_t>& exts) {
-  std::ostringstream s;
-  for (const extension_t& e : exts) {
-    s << '{';
-    for (size_t i = 0; i < e.size(); ++i) s << (i ? "," : "") << e[i];
-    s << '}';
-  }
-  return s.str();
 }
 
 // Runs every task on one framework with one ordering; false after the first

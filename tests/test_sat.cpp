@@ -26,6 +26,7 @@ using Sem = SatSolver::Semantics;
 using oracle::describe;
 using oracle::holds;
 using oracle::random_framework;
+using oracle::show;
 using ExtSet = oracle::Extensions;
 
 // The oracle's answer per engine semantics; the ideal extension as a set
@@ -53,16 +54,6 @@ Expected brute_force(const AAF& aaf) { return Expected(oracle::brute_force(aaf))
 const Sem ALL_SEMANTICS[] = {Sem::CO, Sem::PR, Sem::ST, Sem::SST, Sem::STG, Sem::ID};
 
 bool has(const extension_t& e, int a) { return std::binary_search(e.begin(), e.end(), a); }
-
-std::string show(const ExtSet& exts) {
-  std::ostringstream s;
-  for (const extension_t& e : exts) {
-    s << '{';
-    for (size_t i = 0; i < e.size(); ++i) s << (i ? "," : "") << e[i];
-    s << '}';
-  }
-  return s.str();
-}
 
 const char* name(Sem s) {
   switch (s) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,40 +63,13 @@ inline std::string write_file(const std::string& name, const std::string& conten
   return path;
 }
 
-inline Result run(const std::vector<std::string>& args) {
-  static int counter = 0;
-  const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
-  const std::string out_path = base + ".out", err_path = base + ".err";
-  std::vector<std::string> argv_s{TARVIND_BIN};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_s) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid;
-  Result r;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = slurp(out_path);
-  r.err = slurp(err_path);
-  return r;
-}
-
-// Like run(), but forks and calls `setup` in the child before the binary
-// starts, to change its limits, signal dispositions or standard output.
+// Runs the binary with `args`, stdin from /dev/null and both streams
+// captured; `setup` runs in the child before the binary starts, to change
+// its limits, signal dispositions or standard output.
 template <typename Setup>
 Result run_child(const std::vector<std::string>& args, Setup setup) {
   static int counter = 0;
-  const std::string base = scratch_dir() + "/child" + std::to_string(counter++);
+  const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
   const std::string out_path = base + ".out", err_path = base + ".err";
   std::vector<std::string> argv_s{TARVIND_BIN};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -129,6 +101,10 @@ Result run_child(const std::vector<std::string>& args, Setup setup) {
   r.out = slurp(out_path);
   r.err = slurp(err_path);
   return r;
+}
+
+inline Result run(const std::vector<std::string>& args) {
+  return run_child(args, [] {});
 }
 
 // Both streams into one file, to check how they interleave.

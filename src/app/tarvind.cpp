@@ -362,13 +362,15 @@ void print_dot(const AAF& aaf, const extension_t* extension, const extension_t& 
   std::cout << to_dot(aaf, extension, grounded);
 }
 
+const char* const VERSION = "tarvind 0.2";
+
 void print_banner() {
-  std::cout << "tarvind 0.2\n"
-               "The tarvind project\n"
-               "Report problems through the tarvind issue tracker\n";
+  std::cout << VERSION << "\n"
+                          "The tarvind project\n"
+                          "Report problems through the tarvind issue tracker\n";
 }
 
-void print_version() { std::cout << "tarvind 0.2\n"; }
+void print_version() { std::cout << VERSION << '\n'; }
 
 void print_usage() {
   std::cout

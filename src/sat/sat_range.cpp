@@ -40,12 +40,7 @@ bool SatSolver::stable_exists() {
 void SatSolver::grow_range(extension_t& ext, extension_t& range) {
   const int act = sat->new_var();
   for (;;) {
-    for (arg_t a : range) mark[a] = 1;
-    sat->lit(-act);
-    for (int a = 0; a < enc.arg_cnt(); ++a)
-      if (!mark[a]) sat->lit(enc.range(a));
-    sat->end_clause();
-    for (arg_t a : range) mark[a] = 0;
+    clause_beyond(act, range, true);
     sat->assume(act);
     for (arg_t a : range) sat->assume(enc.range(a));
     if (!solve()) break;
@@ -57,12 +52,7 @@ void SatSolver::grow_range(extension_t& ext, extension_t& range) {
 
 void SatSolver::record_range(const extension_t& range) {
   known_ranges.push_back(range);
-  for (arg_t a : range) mark[a] = 1;
-  sat->lit(-range_excl);
-  for (int a = 0; a < enc.arg_cnt(); ++a)
-    if (!mark[a]) sat->lit(enc.range(a));
-  sat->end_clause();
-  for (arg_t a : range) mark[a] = 0;
+  clause_beyond(range_excl, range, true);
 }
 
 // An extension with the maximal range `range` and `lit`; kept as witness.

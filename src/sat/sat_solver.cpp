@@ -67,18 +67,27 @@ extension_t SatSolver::closure(const extension_t& ext) {
   return extension_of(grounded_labelling(*encoded, ext));
 }
 
+void SatSolver::clause_beyond(int guard, const extension_t& set, bool range) {
+  for (arg_t a : set) mark[a] = 1;
+  sat->lit(-guard);
+  if (range) {
+    for (int a = 0; a < enc.arg_cnt(); ++a)
+      if (!mark[a]) sat->lit(enc.range(a));
+  } else {
+    for (arg_t a : enc.free_args())
+      if (!mark[a]) sat->lit(enc.in(a));
+  }
+  sat->end_clause();
+  for (arg_t a : set) mark[a] = 0;
+}
+
 extension_t SatSolver::grow(extension_t ext) {
   ext = closure(ext);
   // One activation literal for the whole climb: each new clause subsumes the
   // one before.
   const int act = sat->new_var();
   for (;;) {
-    for (arg_t a : ext) mark[a] = 1;
-    sat->lit(-act);
-    for (arg_t a : enc.free_args())
-      if (!mark[a]) sat->lit(enc.in(a));
-    sat->end_clause();
-    for (arg_t a : ext) mark[a] = 0;
+    clause_beyond(act, ext, false);
     sat->assume(act);
     for (arg_t a : ext) sat->assume(enc.in(a));
     if (!solve()) break;
@@ -105,12 +114,7 @@ extension_t SatSolver::stable_or_grown() {
 
 void SatSolver::record_preferred(const extension_t& ext) {
   known_pr.push_back(ext);
-  for (arg_t a : ext) mark[a] = 1;
-  sat->lit(-excl);
-  for (arg_t a : enc.free_args())
-    if (!mark[a]) sat->lit(enc.in(a));
-  sat->end_clause();
-  for (arg_t a : ext) mark[a] = 0;
+  clause_beyond(excl, ext, false);
 }
 
 std::vector<extension_t> SatSolver::enumerate(int max_cnt, const std::vector<int>& fixed) {

@@ -37,6 +37,10 @@ class SatSolver : public Solver {
   bool solve() { return sat->solve(); }
   extension_t model() const;
   extension_t closure(const extension_t& ext);
+  // Adds (-guard or a literal of some argument outside `set`): under guard,
+  // a model must reach beyond `set`. In literals of the free arguments, or
+  // with `range` range literals of every argument.
+  void clause_beyond(int guard, const extension_t& set, bool range);
   extension_t grow(extension_t ext);
   extension_t stable_or_grown();
   void record_preferred(const extension_t& ext);

@@ -6,14 +6,9 @@
 
 #include "search/solver.h"
 
-namespace {
-
-// Runs the propagation from the unattacked arguments and `seed`. With a
-// target >= 0 it stops as soon as the target is decided and returns +1 (IN)
-// or -1 (OUT); 0 means undecided or no target.
-int propagate(const AttackRelation& ar, arg_t target, labelling_t& lab, const extension_t& seed) {
+labelling_t grounded_labelling(const AttackRelation& ar, const extension_t& seed) {
   const int n = ar.arg_cnt;
-  lab.assign(n, labels::UNDEC);
+  labelling_t lab(n, labels::UNDEC);
   std::vector<int> agressor_cnt(n);  // attackers not yet OUT
   std::vector<arg_t> work(seed.begin(), seed.end());
   work.reserve(n + seed.size());
@@ -27,23 +22,13 @@ int propagate(const AttackRelation& ar, arg_t target, labelling_t& lab, const ex
     // gets here unless seeded; an OUT argument is never taken.
     if (lab[p] != labels::UNDEC) continue;
     lab[p] = labels::IN;
-    if (p == target) return 1;
     for (arg_t b : ar.attacked_set(p)) {
       if (lab[b] == labels::OUT) continue;
       lab[b] = labels::OUT;
-      if (b == target) return -1;
       for (arg_t c : ar.attacked_set(b))
         if (--agressor_cnt[c] == 0 && lab[c] == labels::UNDEC) work.push_back(c);
     }
   }
-  return 0;
-}
-
-}  // namespace
-
-labelling_t grounded_labelling(const AttackRelation& ar, const extension_t& seed) {
-  labelling_t lab;
-  propagate(ar, -1, lab, seed);
   return lab;
 }
 
@@ -56,10 +41,10 @@ std::vector<extension_t> GroundedSolver::enum_exts(const AttackRelation& ar, Pre
 }
 
 bool GroundedSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred&) {
-  labelling_t lab;
-  const bool in = propagate(ar, arg, lab, {}) == 1;
-  // The propagation stopped at the target; the witness needs all of it.
+  // One whole propagation: the witness, when there is one, is all of it.
+  const labelling_t lab = grounded_labelling(ar);
+  const bool in = lab[arg] == labels::IN;
   has_witness = in != sceptical;
-  witness = has_witness ? find_ext(ar) : extension_t();
+  witness = has_witness ? extension_of(lab) : extension_t();
   return in;
 }
