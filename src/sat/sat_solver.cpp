@@ -242,14 +242,53 @@ std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, i
   return exts;
 }
 
+bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
+  const bool directional = (sem == Semantics::CO && !sceptical_task) ||
+                           (sem == Semantics::PR && !cfg.witnesses);
+  if (!directional) return false;
+  const int n = ar.arg_cnt;
+  std::vector<arg_t> local(n, -1), global{arg};
+  local[arg] = 0;
+  for (size_t i = 0; i < global.size(); ++i)
+    for (arg_t b : ar.attacker_set(global[i]))
+      if (local[b] < 0) {
+        local[b] = static_cast<arg_t>(global.size());
+        global.push_back(b);
+      }
+  if (static_cast<int>(global.size()) == n) return false;
+  AAF sub;
+  sub.args.resize(global.size());
+  for (size_t i = 0; i < global.size(); ++i) sub.args[i].id = static_cast<arg_t>(i);
+  for (arg_t g : global)
+    for (arg_t b : ar.attacker_set(g)) sub.atts.push_back({sub.args[local[b]], sub.args[local[g]]});
+  // A new part may reuse the old one's address: encode it afresh.
+  encoded = nullptr;
+  part.reset(new Part{std::make_unique<AttackRelation>(sub), std::move(global), std::move(local)});
+  return true;
+}
+
 bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical_task, Pred&) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = encode_s;
-  prepare(ar);
+  const bool restricted = restrict_to_ancestors(ar, arg, sceptical_task);
+  if (restricted) arg = 0;
+  prepare(restricted ? *part->ar : ar);
   has_witness = false;
   witness.clear();
   bool yes;
-  if (is_range_semantics()) {
+  if (restricted) {
+    yes = sceptical_task ? sceptical(arg) : credulous(arg);
+    if (has_witness) {
+      // An admissible set of the part is admissible in the framework; its
+      // least complete superset there is the witness.
+      for (arg_t& a : witness) a = part->global[a];
+      std::sort(witness.begin(), witness.end());
+      witness = extension_of(grounded_labelling(ar, witness));
+    }
+    if (cfg.statistics)
+      notes.err("sat: the query depends on " + std::to_string(part->global.size()) + " of " +
+                std::to_string(ar.arg_cnt) + " arguments\n");
+  } else if (is_range_semantics()) {
     yes = range_justify(arg, sceptical_task);
   } else if (sem == Semantics::ID) {
     // One ideal extension: credulous and sceptical alike, and it shows both.

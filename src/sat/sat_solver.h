@@ -65,6 +65,11 @@ class SatSolver : public Solver {
   const extension_t& ideal();
   extension_t largest_admissible_subset(const extension_t& set) const;
   void add_statistics();
+  // DC-CO, and DC-PR and DS-PR without a witness, depend only on the query's
+  // ancestors (the arguments with a path of attacks to it): complete and
+  // preferred semantics are directional. Builds that part into `part` when it
+  // is smaller than the framework.
+  bool restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool sceptical_task);
 
   const Semantics sem;
   const Config cfg;
@@ -82,6 +87,12 @@ class SatSolver : public Solver {
   int stable_state = -1;
   bool ideal_done = false;
   extension_t ideal_ext;
+  struct Part {
+    std::unique_ptr<AttackRelation> ar;
+    std::vector<arg_t> global;  // framework id of each part id
+    std::vector<arg_t> local;   // part id of each framework id, -1 outside
+  };
+  std::unique_ptr<Part> part;
   std::vector<char> mark;  // scratch membership, all 0 between uses
   double encode_s = 0;
   double total_s = 0;  // in calls, encoding excluded
