@@ -8,9 +8,10 @@
 //    them; DC and DS look for a candidate with or without the argument
 //    outside the known ranges, grow its range, and ask whether that maximal
 //    range has an extension with or without the argument.
-//  Ideal: the sceptically preferred arguments, found by the sceptical
-//    preferred loop on the candidates of a first preferred extension, then
-//    the largest admissible subset of them.
+//  Ideal: the members of a first preferred extension none of whose
+//    attackers is credulously accepted (one call per step asks for an
+//    admissible set holding an attacker of a remaining candidate), then the
+//    largest admissible subset of them.
 #include <algorithm>
 
 #include "sat/sat_solver.h"
@@ -150,29 +151,51 @@ extension_t SatSolver::largest_admissible_subset(const extension_t& set) const {
 
 const extension_t& SatSolver::ideal() {
   if (ideal_done) return ideal_ext;
+  // An ideal argument lies in every preferred extension and none of its
+  // attackers lies in an admissible set; such arguments are conflict-free,
+  // and the ideal extension is the largest admissible set among them.
   if (known_pr.empty() && solve()) record_preferred(grow(model()));
-  // Candidates: the arguments of every known preferred extension.
   extension_t cand = known_pr.empty() ? extension_t() : known_pr.front();
-  auto keep_common = [&](const extension_t& p) {
+  for (size_t i = 1; i < known_pr.size(); ++i) {
     extension_t next;
-    std::set_intersection(cand.begin(), cand.end(), p.begin(), p.end(), std::back_inserter(next));
+    std::set_intersection(cand.begin(), cand.end(), known_pr[i].begin(), known_pr[i].end(),
+                          std::back_inserter(next));
     cand.swap(next);
-  };
-  size_t grounded_cnt = 0;
-  for (int a = 0; a < enc.arg_cnt(); ++a)
-    if (enc.grounded()[a] == labels::IN) ++grounded_cnt;
-  // Ask each candidate in turn; every preferred extension the loop finds
-  // narrows the candidates. The grounded ones are in every extension.
-  size_t seen = 0;
-  arg_t last = -1;
+  }
+  const int n = enc.arg_cnt();
+  std::vector<char> accepted(n, 0);
+  for (const extension_t& p : known_pr)
+    for (arg_t a : p) accepted[a] = 1;
+  std::vector<arg_t> open;
   for (;;) {
-    for (; seen < known_pr.size(); ++seen) keep_common(known_pr[seen]);
-    if (cand.size() <= grounded_cnt) break;
-    auto it = std::upper_bound(cand.begin(), cand.end(), last);
-    while (it != cand.end() && enc.grounded()[*it] == labels::IN) ++it;
-    if (it == cand.end()) break;
-    last = *it;
-    sceptical_preferred(last, true);
+    // Drop the candidates with an accepted attacker; ask for an admissible
+    // set holding an attacker of a remaining one, not known to be accepted.
+    extension_t live;
+    open.clear();
+    for (arg_t x : cand) {
+      bool attacked = false;
+      for (arg_t b : encoded->attacker_set(x))
+        if (accepted[b]) attacked = true;
+      if (attacked) continue;
+      live.push_back(x);
+      for (arg_t b : encoded->attacker_set(x))
+        if (!mark[b]) {
+          mark[b] = 1;
+          open.push_back(b);
+        }
+    }
+    for (arg_t b : open) mark[b] = 0;
+    cand.swap(live);
+    const int act = sat->new_var();
+    sat->lit(-act);
+    for (arg_t b : open) sat->lit(enc.in(b));
+    sat->end_clause();
+    sat->assume(act);
+    const bool found = !open.empty() && solve();
+    if (found)
+      for (arg_t a : closure(model())) accepted[a] = 1;
+    sat->clause(-act);
+    if (!found) break;
   }
   has_witness = false;
   witness.clear();

@@ -244,7 +244,7 @@ std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, i
 
 bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
   const bool directional = (sem == Semantics::CO && !sceptical_task) ||
-                           (sem == Semantics::PR && !cfg.witnesses);
+                           ((sem == Semantics::PR || sem == Semantics::ID) && !cfg.witnesses);
   if (!directional) return false;
   const int n = ar.arg_cnt;
   std::vector<arg_t> local(n, -1), global{arg};
@@ -277,13 +277,17 @@ bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptica
   witness.clear();
   bool yes;
   if (restricted) {
-    yes = sceptical_task ? sceptical(arg) : credulous(arg);
-    if (has_witness) {
+    if (sem == Semantics::ID) yes = contains(ideal(), arg);
+    else yes = sceptical_task ? sceptical(arg) : credulous(arg);
+    if (has_witness && sem == Semantics::CO) {
       // An admissible set of the part is admissible in the framework; its
       // least complete superset there is the witness.
       for (arg_t& a : witness) a = part->global[a];
       std::sort(witness.begin(), witness.end());
       witness = extension_of(grounded_labelling(ar, witness));
+    } else {
+      has_witness = false;  // only complete witnesses carry over
+      witness.clear();
     }
     if (cfg.statistics)
       notes.err("sat: the query depends on " + std::to_string(part->global.size()) + " of " +

@@ -65,9 +65,9 @@ class SatSolver : public Solver {
   const extension_t& ideal();
   extension_t largest_admissible_subset(const extension_t& set) const;
   void add_statistics();
-  // DC-CO, and DC-PR and DS-PR without a witness, depend only on the query's
-  // ancestors (the arguments with a path of attacks to it): complete and
-  // preferred semantics are directional. Builds that part into `part` when it
+  // DC-CO, and DC and DS under PR and ID without a witness, depend only on
+  // the query's ancestors (the arguments with a path of attacks to it):
+  // complete, preferred and ideal semantics are directional. Builds that part into `part` when it
   // is smaller than the framework.
   bool restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool sceptical_task);
 
