@@ -10,6 +10,8 @@
 //    outside the known preferred extensions that hold it, grown; if the
 //    argument is still missing the answer is NO, else the subsets of the
 //    grown extension are excluded and the loop goes on.
+//  Queries on directional semantics (DC-CO; DC and DS under PR and ID when
+//    no witness is printed) are answered on the query's ancestors only.
 #include "sat/sat_solver.h"
 
 #include <algorithm>
