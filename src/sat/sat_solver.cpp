@@ -269,6 +269,18 @@ bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool 
   return true;
 }
 
+// Without a witness to show, two calls often settle it: an argument with a
+// credulously accepted attacker, or in no admissible set, is not ideal.
+bool SatSolver::in_ideal(arg_t arg) {
+  if (!ideal_done && enc.grounded()[arg] != labels::IN) {
+    sat->assume(enc.out(arg));
+    if (solve()) return false;
+    sat->assume(enc.in(arg));
+    if (!solve()) return false;
+  }
+  return contains(ideal(), arg);
+}
+
 bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical_task, Pred&) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = encode_s;
@@ -279,7 +291,7 @@ bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptica
   witness.clear();
   bool yes;
   if (restricted) {
-    if (sem == Semantics::ID) yes = contains(ideal(), arg);
+    if (sem == Semantics::ID) yes = in_ideal(arg);
     else yes = sceptical_task ? sceptical(arg) : credulous(arg);
     if (has_witness && sem == Semantics::CO) {
       // An admissible set of the part is admissible in the framework; its
@@ -296,6 +308,8 @@ bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptica
                 std::to_string(ar.arg_cnt) + " arguments\n");
   } else if (is_range_semantics()) {
     yes = range_justify(arg, sceptical_task);
+  } else if (sem == Semantics::ID && !cfg.witnesses) {
+    yes = in_ideal(arg);
   } else if (sem == Semantics::ID) {
     // One ideal extension: credulous and sceptical alike, and it shows both.
     yes = contains(ideal(), arg);

@@ -63,6 +63,7 @@ class SatSolver : public Solver {
   bool range_justify(arg_t arg, bool sceptical_task);
   // Ideal extension.
   const extension_t& ideal();
+  bool in_ideal(arg_t arg);
   extension_t largest_admissible_subset(const extension_t& set) const;
   void add_statistics();
   // DC-CO, and DC and DS under PR and ID without a witness, depend only on
