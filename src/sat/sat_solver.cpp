@@ -49,6 +49,7 @@ void SatSolver::prepare(const AttackRelation& ar) {
   known_pr.clear();
   known_ranges.clear();
   stable_state = -1;
+  stable_act = 0;
   ideal_done = false;
   excl = sem == Semantics::PR || sem == Semantics::ID ? sat->new_var() : 0;
   range_excl = is_range_semantics() ? sat->new_var() : 0;

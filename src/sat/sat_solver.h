@@ -55,6 +55,7 @@ class SatSolver : public Solver {
   bool is_range_semantics() const { return sem == Semantics::SST || sem == Semantics::STG; }
   extension_t model_range() const;
   std::vector<int> range_lits(const extension_t& range) const;
+  int stable_lit();
   bool stable_exists();
   void grow_range(extension_t& ext, extension_t& range);
   void record_range(const extension_t& range);
@@ -86,6 +87,7 @@ class SatSolver : public Solver {
   int range_excl = 0;
   std::vector<extension_t> known_ranges;
   int stable_state = -1;
+  int stable_act = 0;  // see stable_lit
   bool ideal_done = false;
   extension_t ideal_ext;
   struct Part {
