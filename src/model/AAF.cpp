@@ -46,14 +46,15 @@ std::ostream& operator<<(std::ostream& out, const AAF& aaf) {
 
 // Two passes per direction: count, then place at the running offsets, so each
 // list keeps the input order and its repeats.
-AttackRelation::AttackRelation(const AAF& aaf)
-    : arg_cnt(static_cast<int>(aaf.args.size())),
-      atter_off(arg_cnt + 1, 0),
-      atted_off(arg_cnt + 1, 0) {
-  const size_t m = aaf.atts.size();
-  for (const Attack& t : aaf.atts) {
-    ++atter_off[t.passive.id + 1];
-    ++atted_off[t.active.id + 1];
+template <class Attacks, class Ends>
+void AttackRelation::build(const Attacks& attacks, Ends ends) {
+  atter_off.assign(arg_cnt + 1, 0);
+  atted_off.assign(arg_cnt + 1, 0);
+  const size_t m = attacks.size();
+  for (const auto& t : attacks) {
+    const auto e = ends(t);
+    ++atter_off[e.second + 1];
+    ++atted_off[e.first + 1];
   }
   for (int a = 0; a < arg_cnt; ++a) {
     atter_off[a + 1] += atter_off[a];
@@ -63,10 +64,21 @@ AttackRelation::AttackRelation(const AAF& aaf)
   atteds.resize(m);
   std::vector<int> fill_in(atter_off.begin(), atter_off.end() - 1);
   std::vector<int> fill_out(atted_off.begin(), atted_off.end() - 1);
-  for (const Attack& t : aaf.atts) {
-    const arg_t x = t.active.id, y = t.passive.id;
+  for (const auto& t : attacks) {
+    const auto e = ends(t);
+    const arg_t x = e.first, y = e.second;
     atters[fill_in[y]++] = x;
     atteds[fill_out[x]++] = y;
     if (x == y) self_atters.push_back(x);
   }
+}
+
+AttackRelation::AttackRelation(const AAF& aaf)
+    : arg_cnt(static_cast<int>(aaf.args.size())) {
+  build(aaf.atts, [](const Attack& t) { return std::make_pair(t.active.id, t.passive.id); });
+}
+
+AttackRelation::AttackRelation(int n, const std::vector<std::pair<arg_t, arg_t>>& attacks)
+    : arg_cnt(n) {
+  build(attacks, [](const std::pair<arg_t, arg_t>& t) { return t; });
 }

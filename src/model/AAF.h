@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 using arg_t = int;
@@ -64,6 +65,8 @@ class ArgList {
 class AttackRelation {
  public:
   explicit AttackRelation(const AAF& aaf);
+  // Arguments 0 .. arg_cnt-1 and attacks (attacker, attacked), in order.
+  AttackRelation(int arg_cnt, const std::vector<std::pair<arg_t, arg_t>>& attacks);
 
   const int arg_cnt;  // number of arguments when built
 
@@ -78,6 +81,9 @@ class AttackRelation {
   int outdegree(int a) const { return atted_off[a + 1] - atted_off[a]; }
 
  private:
+  template <class Attacks, class Ends>
+  void build(const Attacks& attacks, Ends ends);
+
   std::vector<int> atter_off;   // atters of a: atters[atter_off[a] .. atter_off[a+1])
   std::vector<arg_t> atters;
   std::vector<int> atted_off;   // arguments a attacks, likewise

@@ -258,15 +258,15 @@ bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool 
         local[b] = static_cast<arg_t>(global.size());
         global.push_back(b);
       }
-  if (static_cast<int>(global.size()) == n) return false;
-  AAF sub;
-  sub.args.resize(global.size());
-  for (size_t i = 0; i < global.size(); ++i) sub.args[i].id = static_cast<arg_t>(i);
+  // Nearly everything: not worth the copy.
+  if (4 * global.size() > 3 * static_cast<size_t>(n)) return false;
+  std::vector<std::pair<arg_t, arg_t>> atts;
   for (arg_t g : global)
-    for (arg_t b : ar.attacker_set(g)) sub.atts.push_back({sub.args[local[b]], sub.args[local[g]]});
+    for (arg_t b : ar.attacker_set(g)) atts.emplace_back(local[b], local[g]);
+  const int k = static_cast<int>(global.size());
   // A new part may reuse the old one's address: encode it afresh.
   encoded = nullptr;
-  part.reset(new Part{std::make_unique<AttackRelation>(sub), std::move(global), std::move(local)});
+  part.reset(new Part{std::make_unique<AttackRelation>(k, atts), std::move(global), std::move(local)});
   return true;
 }
 
