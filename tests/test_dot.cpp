@@ -2,7 +2,7 @@
 // extension and the grounded extension marked, and names escaped for dot.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +28,34 @@ std::string unquote(const std::string& q) {
   return s;
 }
 
+// Takes `word` off the front of `s`.
+bool eat(std::string& s, const std::string& word) {
+  if (s.compare(0, word.size(), word) != 0) return false;
+  s.erase(0, word.size());
+  return true;
+}
+
+// Takes a node number "n<digits>" off the front of `s`.
+bool eat_node(std::string& s, unsigned long& id) {
+  size_t i = 1;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+  if (s.empty() || s[0] != 'n' || i == 1) return false;
+  id = std::stoul(s.substr(1, i - 1));
+  s.erase(0, i);
+  return true;
+}
+
+// Takes a quoted string with backslash escapes off the front of `s`.
+bool eat_quoted(std::string& s, std::string& quoted) {
+  if (s.empty() || s[0] != '"') return false;
+  size_t i = 1;
+  while (i < s.size() && s[i] != '"') i += s[i] == '\\' ? 2 : 1;
+  if (i >= s.size()) return false;
+  quoted = s.substr(0, i + 1);
+  s.erase(0, i + 1);
+  return true;
+}
+
 // Reads back the shape to_dot writes, failing the test on any other line.
 Dot parse(const std::string& text) {
   Dot d;
@@ -35,21 +63,23 @@ Dot parse(const std::string& text) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "digraph AF {");
-  const std::regex node(R"re(  n(\d+) \[label=("(?:[^"\\]|\\.)*")(, style=filled, fillcolor="#9be29b")?(, peripheries=2)?\];)re");
-  const std::regex edge(R"(  n(\d+) -> n(\d+);)");
   bool closed = false;
   while (std::getline(in, line)) {
-    std::smatch m;
+    std::string rest = line, edge = line, quoted;
+    unsigned long from = 0, to = 0;
     if (line == "}") {
       closed = true;
-    } else if (std::regex_match(line, m, node)) {
-      EXPECT_EQ(std::stoul(m[1]), d.labels.size());
-      const std::string label = unquote(m[2]);
+    } else if (eat(rest, "  ") && eat_node(rest, from) && eat(rest, " [label=") &&
+               eat_quoted(rest, quoted)) {
+      EXPECT_EQ(from, d.labels.size());
+      const std::string label = unquote(quoted);
       d.labels.push_back(label);
-      if (m[3].matched) d.filled.insert(label);
-      if (m[4].matched) d.doubled.insert(label);
-    } else if (std::regex_match(line, m, edge)) {
-      d.edges.emplace_back(d.labels.at(std::stoul(m[1])), d.labels.at(std::stoul(m[2])));
+      if (eat(rest, ", style=filled, fillcolor=\"#9be29b\"")) d.filled.insert(label);
+      if (eat(rest, ", peripheries=2")) d.doubled.insert(label);
+      EXPECT_EQ(rest, "];") << line;
+    } else if (eat(edge, "  ") && eat_node(edge, from) && eat(edge, " -> ") &&
+               eat_node(edge, to) && edge == ";") {
+      d.edges.emplace_back(d.labels.at(from), d.labels.at(to));
     } else {
       EXPECT_TRUE(line.rfind("  //", 0) == 0 || line.rfind("  node ", 0) == 0) << line;
     }
