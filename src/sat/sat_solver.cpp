@@ -266,7 +266,7 @@ bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool 
   const int k = static_cast<int>(global.size());
   // A new part may reuse the old one's address: encode it afresh.
   encoded = nullptr;
-  part.reset(new Part{std::make_unique<AttackRelation>(k, atts), std::move(global), std::move(local)});
+  part.reset(new Part{std::make_unique<AttackRelation>(k, atts), std::move(global)});
   return true;
 }
 

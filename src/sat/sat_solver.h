@@ -93,7 +93,6 @@ class SatSolver : public Solver {
   struct Part {
     std::unique_ptr<AttackRelation> ar;
     std::vector<arg_t> global;  // framework id of each part id
-    std::vector<arg_t> local;   // part id of each framework id, -1 outside
   };
   std::unique_ptr<Part> part;
   std::vector<char> mark;  // scratch membership, all 0 between uses
