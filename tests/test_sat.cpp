@@ -261,3 +261,26 @@ TEST(SatOracle, StatisticsOnlyWhenAsked) {
   EXPECT_NE(text.find("time encode "), std::string::npos) << text;
   for (const Message& m : loud.notes.list) EXPECT_TRUE(m.to_err) << m.text;
 }
+
+// A conflict budget stops a hard call without harming the instance: the
+// pigeonhole formula for 9 pigeons in 8 holes needs far more than 50
+// conflicts, and the instance still answers after each stop.
+TEST(SatInstance, ConflictBudgetStopsAndTheInstanceGoesOn) {
+  SatInstance sat;
+  const int pigeons = 9, holes = 8;
+  std::vector<std::vector<int>> in(pigeons, std::vector<int>(holes));
+  for (auto& row : in)
+    for (int& v : row) v = sat.new_var();
+  for (const auto& row : in) {
+    for (int v : row) sat.lit(v);
+    sat.end_clause();
+  }
+  for (int h = 0; h < holes; ++h)
+    for (int p = 0; p < pigeons; ++p)
+      for (int q = p + 1; q < pigeons; ++q) sat.clause(-in[p][h], -in[q][h]);
+  EXPECT_EQ(sat.solve_limited(50), 0);
+  sat.assume(FALSE_LIT);
+  EXPECT_EQ(sat.solve_limited(50), 20);
+  EXPECT_EQ(sat.solve_limited(50), 0);
+  EXPECT_FALSE(sat.solve());  // no budget: to the end
+}

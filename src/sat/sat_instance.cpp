@@ -7,7 +7,17 @@
 
 SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
   if (!s) throw std::bad_alloc();
-  if (count_conflicts) ipasir_set_learn(s, this, INT_MAX, &SatInstance::on_learn);
+  if (count_conflicts) count();
+}
+
+void SatInstance::count() {
+  ipasir_set_learn(s, this, INT_MAX, &SatInstance::on_learn);
+  counting = true;
+}
+
+int SatInstance::on_terminate(void* data) {
+  const SatInstance* me = static_cast<SatInstance*>(data);
+  return me->stop_at >= 0 && me->learned_cnt >= me->stop_at;
 }
 
 SatInstance::~SatInstance() { ipasir_release(s); }
@@ -37,20 +47,31 @@ void SatInstance::assume(int l) {
 // Assumptions are held back until the call so that a FALSE_LIT among them
 // answers without the solver, and all are dropped after every call, as
 // IPASIR does.
-bool SatInstance::solve() {
+bool SatInstance::solve() { return run(-1) == 10; }
+
+int SatInstance::solve_limited(std::int64_t conflicts) { return run(conflicts); }
+
+int SatInstance::run(std::int64_t conflict_limit) {
   ++call_cnt;
   const bool hopeless = assumed_false;
   assumed_false = false;
   if (hopeless) {
     assumptions.clear();
-    return false;
+    return 20;
   }
   for (int l : assumptions) ipasir_assume(s, l);
   assumptions.clear();
+  if (conflict_limit >= 0 && !limiting) {
+    if (!counting) count();
+    ipasir_set_terminate(s, this, &SatInstance::on_terminate);
+    limiting = true;
+  }
+  stop_at = conflict_limit < 0 ? -1 : learned_cnt + conflict_limit;
   const auto t0 = std::chrono::steady_clock::now();
   const int r = ipasir_solve(s);
   solve_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return r == 10;
+  stop_at = -1;
+  return r;
 }
 
 bool SatInstance::val(int l) const {

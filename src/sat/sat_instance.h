@@ -35,6 +35,10 @@ class SatInstance {
 
   void assume(int l);
   bool solve();  // true: satisfiable; the model is read with val
+  // Stops after about `conflicts` more conflicts (counted through the learn
+  // callback, which the first such call turns on): 10 satisfiable,
+  // 20 unsatisfiable, 0 stopped. Assumptions are dropped either way.
+  int solve_limited(std::int64_t conflicts);
   bool val(int l) const;  // in the last model
 
   int vars() const { return var_cnt; }
@@ -46,6 +50,9 @@ class SatInstance {
 
  private:
   static void on_learn(void* data, int* clause);
+  static int on_terminate(void* data);
+  int run(std::int64_t conflict_limit);
+  void count();
 
   void* s;
   std::vector<int> buf;
@@ -53,5 +60,7 @@ class SatInstance {
   int var_cnt = 0;
   bool assumed_false = false;
   std::int64_t clause_cnt = 0, call_cnt = 0, learned_cnt = 0;
+  std::int64_t stop_at = -1;  // learned_cnt at which a limited call stops
+  bool counting = false, limiting = false;
   double solve_s = 0;
 };

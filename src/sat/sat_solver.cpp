@@ -105,8 +105,7 @@ extension_t SatSolver::grow(extension_t ext) {
 extension_t SatSolver::stable_or_grown() {
   const int act = sat->new_var();
   for (arg_t a : enc.free_args()) sat->clause(-act, enc.in(a), enc.out(a));
-  sat->assume(act);
-  const bool stable = solve();
+  const bool stable = solve_by_cubes({act}, enc.free_args(), false);
   extension_t ext;
   if (stable) ext = model();
   sat->clause(-act);
@@ -140,6 +139,47 @@ std::vector<extension_t> SatSolver::enumerate(int max_cnt, const std::vector<int
   }
   sat->clause(-act);
   return exts;
+}
+
+std::vector<arg_t> SatSolver::free_attackers(arg_t arg) {
+  std::vector<arg_t> atts;
+  for (arg_t b : encoded->attacker_set(arg))
+    if (b != arg && !is_const(enc.in(b)) && !mark[b]) {
+      mark[b] = 1;
+      atts.push_back(b);
+    }
+  for (arg_t b : atts) mark[b] = 0;
+  return atts;
+}
+
+// Satisfiable questions on hard frameworks are often answered far sooner
+// after a good first decision. The arguments the stable ordering ranks
+// highest (attacking much, attacked little) are tried in turn as an
+// assumption with a small conflict budget, before the question alone. A
+// candidate proved impossible is excluded for good when `learn` holds.
+bool SatSolver::solve_by_cubes(const std::vector<int>& question, const std::vector<arg_t>& cands,
+                               bool learn) {
+  // Measured on the shared afgen, WS and stb frameworks: 8 tries of 1000
+  // conflicts beat 4 x 3000, 16 x 1000 and 8 x 2000.
+  const size_t k = 8;
+  const std::int64_t budget = 1000;
+  const AttackRelation& ar = *encoded;
+  std::vector<std::pair<double, arg_t>> ranked;
+  ranked.reserve(cands.size());
+  for (arg_t a : cands)
+    ranked.emplace_back(-(ar.outdegree(a) + 1.0) / (ar.indegree(a) + 1.0), a);
+  const size_t tries = std::min(ranked.size(), k);
+  std::partial_sort(ranked.begin(), ranked.begin() + tries, ranked.end());
+  for (size_t i = 0; i < tries; ++i) {
+    const arg_t a = ranked[i].second;
+    for (int l : question) sat->assume(l);
+    sat->assume(enc.in(a));
+    const int r = sat->solve_limited(budget);
+    if (r == 10) return true;
+    if (r == 20 && learn) sat->clause(-enc.in(a));
+  }
+  for (int l : question) sat->assume(l);
+  return solve();
 }
 
 std::vector<extension_t> SatSolver::enumerate_preferred(int max_cnt) {
@@ -189,8 +229,17 @@ bool SatSolver::sceptical(arg_t arg) {
     has_witness = true;
     return false;
   }
-  sat->assume(-enc.in(arg));
-  if (!solve()) return true;
+  bool found;
+  if (sem == Semantics::ST) {
+    // A stable extension holding an attacker lacks the argument: the
+    // attackers are the candidate first decisions, and one in no stable
+    // extension is in none at all.
+    found = solve_by_cubes({-enc.in(arg)}, free_attackers(arg), true);
+  } else {
+    sat->assume(-enc.in(arg));
+    found = solve();
+  }
+  if (!found) return true;
   witness = model();
   has_witness = true;
   return false;
@@ -232,6 +281,8 @@ std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, i
     exts = range_enum_exts(max_cnt);
   } else if (sem == Semantics::ID) {
     exts.push_back(ideal());
+  } else if (sem == Semantics::ST && max_cnt == 1) {
+    if (solve_by_cubes({}, enc.free_args(), true)) exts.push_back(model());
   } else if (sem != Semantics::PR) {
     exts = enumerate(max_cnt);
   } else if (max_cnt == 1 && known_pr.empty()) {

@@ -47,6 +47,10 @@ class SatSolver : public Solver {
   // Extensions of the base encoding under the literals `fixed`.
   std::vector<extension_t> enumerate(int max_cnt, const std::vector<int>& fixed = {});
   std::vector<extension_t> enumerate_preferred(int max_cnt);
+  bool solve_by_cubes(const std::vector<int>& question, const std::vector<arg_t>& cands,
+                      bool learn);
+  // Attackers of `arg` other than itself whose in literal is a variable.
+  std::vector<arg_t> free_attackers(arg_t arg);
   bool credulous(arg_t arg);
   bool sceptical(arg_t arg);
   bool sceptical_preferred(arg_t arg, bool need_witness);
