@@ -32,17 +32,21 @@ std::string ms(double s) { return std::to_string(static_cast<long long>(s * 1000
 
 }  // namespace
 
-void SatSolver::prepare(const AttackRelation& ar) {
-  if (encoded == &ar && sat) return;
-  const auto t0 = std::chrono::steady_clock::now();
-  sat.reset();  // one instance alive at a time
-  sat.reset(new SatInstance(cfg.statistics));
+void SatSolver::prepare(const AttackRelation& ar, bool credulous_query) {
   // Preferred extensions are the maximal admissible sets; stage extensions
-  // need not contain the grounded one.
+  // need not contain the grounded one. An argument in a complete extension
+  // is in an admissible set, and that set's closure is the witness; the
+  // admissible clauses answer that much faster on hard frameworks.
   Encoding::Base base = Encoding::Base::COMPLETE;
   if (sem == Semantics::ST) base = Encoding::Base::STABLE;
   if (sem == Semantics::PR || sem == Semantics::ID) base = Encoding::Base::ADMISSIBLE;
+  if (sem == Semantics::CO && credulous_query) base = Encoding::Base::ADMISSIBLE;
   if (sem == Semantics::STG) base = Encoding::Base::CONFLICT_FREE;
+  if (encoded == &ar && sat && base == encoded_base) return;
+  const auto t0 = std::chrono::steady_clock::now();
+  sat.reset();  // one instance alive at a time
+  sat.reset(new SatInstance(cfg.statistics));
+  encoded_base = base;
   enc.build(ar, *sat, base, sem != Semantics::STG, cfg.fix_as_units);
   if (is_range_semantics()) enc.add_range(*sat);
   encoded = &ar;
@@ -212,6 +216,8 @@ bool SatSolver::credulous(arg_t arg) {
   if (sem == Semantics::PR) {
     witness = grow(witness);
     record_preferred(witness);
+  } else if (sem == Semantics::CO && encoded_base == Encoding::Base::ADMISSIBLE) {
+    witness = closure(witness);
   }
   has_witness = true;
   return true;
@@ -338,7 +344,7 @@ bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptica
   const double encode0 = encode_s;
   const bool restricted = restrict_to_ancestors(ar, arg, sceptical_task);
   if (restricted) arg = 0;
-  prepare(restricted ? *part->ar : ar);
+  prepare(restricted ? *part->ar : ar, !sceptical_task);
   has_witness = false;
   witness.clear();
   bool yes;

@@ -33,7 +33,8 @@ class SatSolver : public Solver {
                Pred& prediction) override;
 
  private:
-  void prepare(const AttackRelation& ar);
+  // credulous_query: the instance answers DC queries only.
+  void prepare(const AttackRelation& ar, bool credulous_query = false);
   bool solve() { return sat->solve(); }
   extension_t model() const;
   extension_t closure(const extension_t& ext);
@@ -82,6 +83,7 @@ class SatSolver : public Solver {
   std::unique_ptr<SatInstance> sat;
   Encoding enc;
   const AttackRelation* encoded = nullptr;
+  Encoding::Base encoded_base = Encoding::Base::COMPLETE;
   // Guards the clauses that exclude subsets of the preferred extensions in
   // known_pr: assumed when looking for new preferred extensions only.
   int excl = 0;
