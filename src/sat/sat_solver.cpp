@@ -1,6 +1,9 @@
 // Tasks on the SAT encoding.
 //  CO, ST: one call per query; enumeration adds a clause excluding each
 //    extension found (under an activation literal, dropped afterwards).
+//    DC-CO asks the admissible encoding and closes the set it finds. SE-ST,
+//    DS-ST and the stable try of SE-PR first try a few well-ranked
+//    arguments as the first decision, each under a small conflict budget.
 //  PR, on the admissible encoding (preferred = maximal admissible): credulous
 //    PR is credulous admissibility. A preferred extension grows from an
 //    admissible set, closed to its least complete superset at each step, by
