@@ -1,7 +1,7 @@
 // Clauses of the base semantics, grounded preprocessing and range literals.
-// Each argument's attackers are taken once (repeated attacks collapse), and
-// a mutual attack gives its binary clauses once, so the encoding has at most
-// 2 binary clauses per attack and a constant number of clauses per argument.
+// Each argument's attackers are taken once (repeated attacks collapse), so
+// the encoding has at most 2 binary clauses per attack and a constant number
+// of clauses per argument.
 #include "sat/encoding.h"
 
 void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
@@ -32,13 +32,8 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
     }
   }
 
-  // stamp[b] == a: b attacks a; target[b] == a: a attacks b. For a mutual
-  // pair both ends give the same binary clauses (except on the conflict-free
-  // base), so the end with the larger id skips them.
-  std::vector<int> stamp(n, -1), target(n, -1);
+  std::vector<int> stamp(n, -1);
   std::vector<arg_t> atts;
-  std::vector<char> is_free(n, 0);
-  for (const arg_t a : free_) is_free[a] = 1;
   for (const arg_t a : free_) {
     atts.clear();
     for (arg_t b : ar.attacker_set(a))
@@ -46,27 +41,21 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
         stamp[b] = a;
         atts.push_back(b);
       }
-    for (arg_t b : ar.attacked_set(a)) target[b] = a;
-    auto twin = [&](arg_t b) { return b < a && is_free[b] && target[b] == a; };
     const int ia = in_[a], oa = out_[a];
     if (base == Base::STABLE) {
-      for (arg_t b : atts)
-        if (!twin(b)) sat.clause(-in_[b], -ia);  // conflict-free
-      for (arg_t b : atts) sat.lit(in_[b]);      // in or attacked by an in one
+      for (arg_t b : atts) sat.clause(-in_[b], -ia);  // conflict-free
+      for (arg_t b : atts) sat.lit(in_[b]);           // in or attacked by an in one
       sat.lit(ia);
       sat.end_clause();
       continue;
     }
-    const bool dedup = base != Base::CONFLICT_FREE;
     sat.clause(-ia, -oa);
-    for (arg_t b : atts)
-      if (!dedup || !twin(b)) sat.clause(-in_[b], oa);  // an in attacker makes a out
-    for (arg_t b : atts) sat.lit(in_[b]);               // out only through an in attacker
+    for (arg_t b : atts) sat.clause(-in_[b], oa);  // an in attacker makes a out
+    for (arg_t b : atts) sat.lit(in_[b]);          // out only through an in attacker
     sat.lit(-oa);
     sat.end_clause();
     if (base == Base::CONFLICT_FREE) continue;
-    for (arg_t b : atts)
-      if (!twin(b)) sat.clause(-ia, out_[b]);  // in arguments are defended
+    for (arg_t b : atts) sat.clause(-ia, out_[b]);  // in arguments are defended
     if (base == Base::ADMISSIBLE) continue;
     for (arg_t b : atts) sat.lit(-out_[b]);  // defended arguments are in
     sat.lit(ia);
