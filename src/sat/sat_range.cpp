@@ -8,7 +8,8 @@
 //    them; DC and DS look for a candidate with or without the argument
 //    outside the known ranges, grow its range, and ask whether that maximal
 //    range has an extension with or without the argument.
-//  Ideal: the members of a first preferred extension none of whose
+//  Ideal: the members of a first preferred extension (stable if one is
+//    found) none of whose
 //    attackers is credulously accepted (one call per step asks for an
 //    admissible set holding an attacker of a remaining candidate), then the
 //    largest admissible subset of them.
@@ -181,7 +182,8 @@ const extension_t& SatSolver::ideal() {
   // An ideal argument lies in every preferred extension and none of its
   // attackers lies in an admissible set; such arguments are conflict-free,
   // and the ideal extension is the largest admissible set among them.
-  if (known_pr.empty() && solve()) record_preferred(grow(model()));
+  // A stable extension, when one is found soon, is a preferred one.
+  if (known_pr.empty()) record_preferred(stable_or_grown());
   extension_t cand = known_pr.empty() ? extension_t() : known_pr.front();
   for (size_t i = 1; i < known_pr.size(); ++i) {
     extension_t next;
