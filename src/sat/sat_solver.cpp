@@ -351,9 +351,19 @@ bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptica
   has_witness = false;
   witness.clear();
   bool yes;
+  if (is_range_semantics()) {
+    yes = range_justify(arg, sceptical_task);
+  } else if (sem == Semantics::ID && !cfg.witnesses) {
+    yes = in_ideal(arg);
+  } else if (sem == Semantics::ID) {
+    // One ideal extension: credulous and sceptical alike, and it shows both.
+    yes = contains(ideal(), arg);
+    witness = ideal();
+    has_witness = true;
+  } else {
+    yes = sceptical_task ? sceptical(arg) : credulous(arg);
+  }
   if (restricted) {
-    if (sem == Semantics::ID) yes = in_ideal(arg);
-    else yes = sceptical_task ? sceptical(arg) : credulous(arg);
     if (has_witness && sem == Semantics::CO) {
       // An admissible set of the part is admissible in the framework; its
       // least complete superset there is the witness.
@@ -367,17 +377,6 @@ bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptica
     if (cfg.statistics)
       notes.err("sat: the query depends on " + std::to_string(part->global.size()) + " of " +
                 std::to_string(ar.arg_cnt) + " arguments\n");
-  } else if (is_range_semantics()) {
-    yes = range_justify(arg, sceptical_task);
-  } else if (sem == Semantics::ID && !cfg.witnesses) {
-    yes = in_ideal(arg);
-  } else if (sem == Semantics::ID) {
-    // One ideal extension: credulous and sceptical alike, and it shows both.
-    yes = contains(ideal(), arg);
-    witness = ideal();
-    has_witness = true;
-  } else {
-    yes = sceptical_task ? sceptical(arg) : credulous(arg);
   }
   total_s += seconds_since(t0) - (encode_s - encode0);
   add_statistics();
