@@ -97,6 +97,18 @@ TEST(SatDriver, AnswersOnlyOnStandardOutput) {
     EXPECT_EQ(parse_list(sat.out), parse_list(tool::last_line(search.out)));
     EXPECT_FALSE(parse_list(sat.out).empty());
   }
+  // A self-attacker nothing else attacks rules out stable extensions in the
+  // clauses themselves; the SAT solver must not say so on standard output.
+  const std::string none = tool::write_file(
+      "no_stable.apx", "arg(a).\narg(b).\narg(c).\natt(a,b).\natt(b,a).\natt(c,c).\n");
+  const Case no_stable[] = {
+      {"SE-ST", "", "NO\n"}, {"EE-ST", "", "[]\n"}, {"DC-ST", "a", "NO\n"}, {"DS-ST", "a", "YES\n"}};
+  for (const Case& c : no_stable) {
+    SCOPED_TRACE(c.task + " without stable extensions");
+    std::vector<std::string> args{"-p", c.task, "-f", none, "--engine", "sat"};
+    if (!c.arg.empty()) args.insert(args.end(), {"-a", c.arg});
+    EXPECT_EQ(tool::run(args).out, c.out);
+  }
   const auto se = tool::run({"-p", "SE-PR", "-f", apx, "--engine", "sat"});
   EXPECT_TRUE(parse_list(tool::last_line(tool::run({"-p", "EE-PR", "-f", apx}).out))
                   .count(*parse_list("[" + se.out + "]").begin()))
