@@ -16,6 +16,7 @@
 #include "brute_force.h"
 #include "heur_support.h"
 #include "sat/sat_solver.h"
+#include "sat/stable_walk.h"
 #include "search/solver.h"
 
 namespace {
@@ -149,6 +150,7 @@ TEST(SatOracle, AllTasksMatchBruteForce) {
         cfg.fix_as_units = units;
         cfg.statistics = round % 5 == 0;
         cfg.witnesses = round % 4 != 3;
+        cfg.walk_first = round % 3 == 1;
         if (!agrees(f, want, sem, cfg, where + (units ? " (units)" : ""))) return;
       }
   }
@@ -260,6 +262,52 @@ TEST(SatOracle, StatisticsOnlyWhenAsked) {
   EXPECT_NE(text.find("conflicts "), std::string::npos) << text;
   EXPECT_NE(text.find("time encode "), std::string::npos) << text;
   for (const Message& m : loud.notes.list) EXPECT_TRUE(m.to_err) << m.text;
+}
+
+// The walk answers only with stable extensions that meet the goal, and on
+// small frameworks it finds one whenever one exists; a goal no stable
+// extension meets never ends a walk.
+TEST(StableWalk, FindsExactlyTheStableExtensionsMeetingTheGoal) {
+  const unsigned seed = 5120;
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 300; ++round) {
+    Framework f = random_framework(rng, 12, 2);
+    const ExtSet st = brute_force(f.aaf).st;
+    const std::string where =
+        "seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + describe(f.aaf);
+    StableWalk walk(*f.ar, grounded_labelling(*f.ar));
+    const int n = f.ar->arg_cnt;
+    struct Goal {
+      std::vector<arg_t> in, out, some_in;
+    };
+    std::vector<Goal> goals{{}};
+    for (int a = 0; a < n; ++a) {
+      goals.push_back({{a}, {}, {}});
+      goals.push_back({{}, {a}, {}});
+      goals.push_back({{}, {}, {a, (a + 1) % n}});
+      goals.push_back({{a}, {(a + 2) % n}, {}});
+    }
+    for (const Goal& g : goals) {
+      auto meets = [&](const extension_t& e) {
+        bool some = g.some_in.empty();
+        for (arg_t a : g.some_in) some = some || has(e, a);
+        for (arg_t a : g.in)
+          if (!has(e, a)) return false;
+        for (arg_t a : g.out)
+          if (has(e, a)) return false;
+        return some;
+      };
+      const bool exists = std::any_of(st.begin(), st.end(), meets);
+      walk.pose(g.in, g.out, g.some_in);
+      const bool found = walk.walk(200000);
+      ASSERT_EQ(found, exists) << "goal in " << show({g.in}) << " out " << show({g.out})
+                               << " some " << show({g.some_in}) << "\n  " << where;
+      if (found) {
+        ASSERT_TRUE(st.count(walk.extension())) << show({walk.extension()}) << "\n  " << where;
+        ASSERT_TRUE(meets(walk.extension())) << show({walk.extension()}) << "\n  " << where;
+      }
+    }
+  }
 }
 
 // A conflict budget stops a hard call without harming the instance: the

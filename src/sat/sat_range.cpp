@@ -56,10 +56,8 @@ int SatSolver::stable_lit() {
 }
 
 bool SatSolver::stable_exists() {
-  if (stable_state < 0) {
-    sat->assume(stable_lit());
-    stable_state = solve() ? 1 : 0;
-  }
+  if (stable_state < 0)
+    stable_state = race({stable_lit()}, {}, stable_ext) == Found::NONE ? 0 : 1;
   return stable_state == 1;
 }
 
@@ -92,7 +90,10 @@ bool SatSolver::find_in_range(const extension_t& range, int lit) {
 }
 
 std::vector<extension_t> SatSolver::range_enum_exts(int max_cnt) {
-  if (stable_exists()) return enumerate(max_cnt, {stable_lit()});
+  if (stable_exists()) {
+    if (max_cnt == 1) return {stable_ext};
+    return enumerate(max_cnt, {stable_lit()});
+  }
   std::vector<extension_t> exts;
   auto more = [&] { return max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt; };
   // Ranges found by earlier calls first, then new ones.
@@ -122,14 +123,16 @@ bool SatSolver::range_justify(arg_t arg, bool sceptical_task) {
   // Where a stable extension exists the answer is the stable one; a stable
   // witness settles it without asking whether one exists.
   if (stable_state != 0) {
-    sat->assume(stable_lit());
-    sat->assume(want);
-    if (solve()) {
+    StableGoal goal;
+    (sceptical_task ? goal.out : goal.in).push_back(arg);
+    const std::int64_t ticks = sceptical_task ? WALK_TICKS : WALK_TICKS_DC;
+    if (race({stable_lit(), want}, goal, witness, ticks) != Found::NONE) {
+      if (stable_state < 0) stable_ext = witness;
       stable_state = 1;
-      witness = model();
       has_witness = true;
       return found();
     }
+    witness.clear();
     if (stable_exists()) return !found();
   }
   for (const extension_t& range : known_ranges)
@@ -219,10 +222,11 @@ const extension_t& SatSolver::ideal() {
     sat->lit(-act);
     for (arg_t b : open) sat->lit(enc.in(b));
     sat->end_clause();
-    sat->assume(act);
-    const bool found = !open.empty() && solve();
+    // A stable extension holding one of them is admissible.
+    extension_t set;
+    const bool found = !open.empty() && race({act}, {{}, {}, open}, set) != Found::NONE;
     if (found)
-      for (arg_t a : closure(model())) accepted[a] = 1;
+      for (arg_t a : closure(set)) accepted[a] = 1;
     sat->clause(-act);
     if (!found) break;
   }

@@ -13,6 +13,10 @@
 //    outside the known preferred extensions that hold it, grown; if the
 //    argument is still missing the answer is NO, else the subsets of the
 //    grown extension are excluded and the loop goes on.
+//  Questions that a stable extension can answer (SE-ST, DC and DS under
+//    ST, PR, SST and STG, DC-CO, the steps of the ideal extension) race the
+//    solver, under doubling conflict budgets, against a local search for
+//    such a stable extension.
 //  Queries on directional semantics (DC-CO; DC and DS under PR and ID when
 //    no witness is printed) are answered on the query's ancestors only.
 #include "sat/sat_solver.h"
@@ -56,6 +60,7 @@ void SatSolver::prepare(const AttackRelation& ar, bool credulous_query) {
   known_pr.clear();
   known_ranges.clear();
   stable_state = -1;
+  walker.reset();
   stable_act = 0;
   ideal_done = false;
   excl = sem == Semantics::PR || sem == Semantics::ID ? sat->new_var() : 0;
@@ -112,9 +117,8 @@ extension_t SatSolver::grow(extension_t ext) {
 extension_t SatSolver::stable_or_grown() {
   const int act = sat->new_var();
   for (arg_t a : enc.free_args()) sat->clause(-act, enc.in(a), enc.out(a));
-  const bool stable = solve_by_cubes({act}, enc.free_args(), false);
   extension_t ext;
-  if (stable) ext = model();
+  const bool stable = solve_by_cubes({act}, enc.free_args(), false, {}, ext) != Found::NONE;
   sat->clause(-act);
   if (stable) return ext;
   solve();  // the admissible sets always hold the grounded extension
@@ -159,13 +163,48 @@ std::vector<arg_t> SatSolver::free_attackers(arg_t arg) {
   return atts;
 }
 
+SatSolver::Found SatSolver::race(const std::vector<int>& question, const StableGoal& goal,
+                                 extension_t& ext, std::int64_t ticks_per_conflict) {
+  bool posed = false;
+  auto walk = [&](std::int64_t ticks) {
+    if (!posed) {
+      if (!walker) walker.reset(new StableWalk(*encoded, enc.grounded()));
+      walker->pose(goal.in, goal.out, goal.some_in);
+      posed = true;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::int64_t flips0 = walker->flips();
+    const bool found = walker->walk(ticks);
+    walk_flips += walker->flips() - flips0;
+    walk_s += seconds_since(t0);
+    ++walk_cnt;
+    if (found) {
+      ext = walker->extension();
+      ++walk_found;
+    }
+    return found;
+  };
+  if (cfg.walk_first && walk(100000)) return Found::WALK;
+  for (std::int64_t budget = 1000;; budget *= 2) {
+    for (int l : question) sat->assume(l);
+    const int r = sat->solve_limited(budget);
+    if (r == 10) {
+      ext = model();
+      return Found::SOLVER;
+    }
+    if (r == 20) return Found::NONE;
+    if (walk(budget * ticks_per_conflict)) return Found::WALK;
+  }
+}
+
 // Satisfiable questions on hard frameworks are often answered far sooner
 // after a good first decision. The arguments the stable ordering ranks
 // highest (attacking much, attacked little) are tried in turn as an
-// assumption with a small conflict budget, before the question alone. A
-// candidate proved impossible is excluded for good when `learn` holds.
-bool SatSolver::solve_by_cubes(const std::vector<int>& question, const std::vector<arg_t>& cands,
-                               bool learn) {
+// assumption with a small conflict budget, before the race. A candidate
+// proved impossible is excluded for good when `learn` holds.
+SatSolver::Found SatSolver::solve_by_cubes(const std::vector<int>& question,
+                                           const std::vector<arg_t>& cands, bool learn,
+                                           const StableGoal& goal, extension_t& ext) {
   // Measured on the shared afgen, WS and stb frameworks: 8 tries of 1000
   // conflicts beat 4 x 3000, 16 x 1000 and 8 x 2000.
   const size_t k = 8;
@@ -175,18 +214,20 @@ bool SatSolver::solve_by_cubes(const std::vector<int>& question, const std::vect
   ranked.reserve(cands.size());
   for (arg_t a : cands)
     ranked.emplace_back(-(ar.outdegree(a) + 1.0) / (ar.indegree(a) + 1.0), a);
-  const size_t tries = std::min(ranked.size(), k);
+  const size_t tries = cfg.walk_first ? 0 : std::min(ranked.size(), k);
   std::partial_sort(ranked.begin(), ranked.begin() + tries, ranked.end());
   for (size_t i = 0; i < tries; ++i) {
     const arg_t a = ranked[i].second;
     for (int l : question) sat->assume(l);
     sat->assume(enc.in(a));
     const int r = sat->solve_limited(budget);
-    if (r == 10) return true;
+    if (r == 10) {
+      ext = model();
+      return Found::SOLVER;
+    }
     if (r == 20 && learn) sat->clause(-enc.in(a));
   }
-  for (int l : question) sat->assume(l);
-  return solve();
+  return race(question, goal, ext);
 }
 
 std::vector<extension_t> SatSolver::enumerate_preferred(int max_cnt) {
@@ -212,10 +253,18 @@ bool SatSolver::credulous(arg_t arg) {
         has_witness = true;
         return true;
       }
-  sat->assume(enc.in(arg));
-  if (!solve()) return false;
-  if (sem == Semantics::PR && !cfg.witnesses) return true;
-  witness = model();
+  // A stable extension holding the argument is a witness under CO, PR and ST.
+  const Found found = race({enc.in(arg)}, {{arg}, {}, {}}, witness, WALK_TICKS_DC);
+  if (found == Found::NONE) return false;
+  if (found == Found::WALK) {
+    if (sem == Semantics::PR) record_preferred(witness);
+    has_witness = true;
+    return true;
+  }
+  if (sem == Semantics::PR && !cfg.witnesses) {
+    witness.clear();
+    return true;
+  }
   if (sem == Semantics::PR) {
     witness = grow(witness);
     record_preferred(witness);
@@ -243,13 +292,14 @@ bool SatSolver::sceptical(arg_t arg) {
     // A stable extension holding an attacker lacks the argument: the
     // attackers are the candidate first decisions, and one in no stable
     // extension is in none at all.
-    found = solve_by_cubes({-enc.in(arg)}, free_attackers(arg), true);
+    found = solve_by_cubes({-enc.in(arg)}, free_attackers(arg), true, {{}, {arg}, {}},
+                           witness) != Found::NONE;
   } else {
     sat->assume(-enc.in(arg));
     found = solve();
+    if (found) witness = model();
   }
   if (!found) return true;
-  witness = model();
   has_witness = true;
   return false;
 }
@@ -264,10 +314,16 @@ bool SatSolver::sceptical_preferred(arg_t arg, bool need_witness) {
     if (!contains(p, arg)) return counterexample(p);
   // An attacker in some admissible set: it stays in the preferred extension
   // grown from there.
-  sat->assume(enc.out(arg));
-  if (solve()) {
+  // A stable extension without the argument is a preferred one.
+  extension_t set;
+  const Found found = race({enc.out(arg)}, {{}, {arg}, {}}, set);
+  if (found == Found::WALK) {
+    record_preferred(set);
+    return counterexample(set);
+  }
+  if (found == Found::SOLVER) {
     if (!need_witness) return false;
-    const extension_t p = grow(model());
+    const extension_t p = grow(set);
     record_preferred(p);
     return counterexample(p);
   }
@@ -291,7 +347,8 @@ std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, i
   } else if (sem == Semantics::ID) {
     exts.push_back(ideal());
   } else if (sem == Semantics::ST && max_cnt == 1) {
-    if (solve_by_cubes({}, enc.free_args(), true)) exts.push_back(model());
+    extension_t ext;
+    if (solve_by_cubes({}, enc.free_args(), true, {}, ext) != Found::NONE) exts.push_back(ext);
   } else if (sem != Semantics::PR) {
     exts = enumerate(max_cnt);
   } else if (max_cnt == 1 && known_pr.empty()) {
@@ -334,10 +391,9 @@ bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool 
 // credulously accepted attacker, or in no admissible set, is not ideal.
 bool SatSolver::in_ideal(arg_t arg) {
   if (!ideal_done && enc.grounded()[arg] != labels::IN) {
-    sat->assume(enc.out(arg));
-    if (solve()) return false;
-    sat->assume(enc.in(arg));
-    if (!solve()) return false;
+    extension_t set;
+    if (race({enc.out(arg)}, {{}, {arg}, {}}, set) != Found::NONE) return false;
+    if (race({enc.in(arg)}, {{arg}, {}, {}}, set) == Found::NONE) return false;
   }
   return contains(ideal(), arg);
 }
@@ -389,6 +445,10 @@ void SatSolver::add_statistics() {
             std::to_string(sat->calls()) + ", variables " + std::to_string(sat->vars()) +
             ", clauses " + std::to_string(sat->clauses()) + ", conflicts " +
             std::to_string(sat->conflicts()) + "\n");
+  if (walk_cnt > 0)
+    notes.err("sat: stable walks " + std::to_string(walk_cnt) + ", flips " +
+              std::to_string(walk_flips) + ", found " + std::to_string(walk_found) + "\n");
   notes.err("sat: time encode " + ms(encode_s) + ", solve " + ms(sat->solve_seconds()) +
-            ", other " + ms(std::max(0.0, total_s - sat->solve_seconds())) + "\n");
+            ", walk " + ms(walk_s) + ", other " +
+            ms(std::max(0.0, total_s - sat->solve_seconds() - walk_s)) + "\n");
 }

@@ -5,12 +5,14 @@
 // the ideal extension in sat_range.cpp.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "search/solver.h"
 #include "sat/encoding.h"
 #include "sat/sat_instance.h"
+#include "sat/stable_walk.h"
 
 class SatSolver : public Solver {
  public:
@@ -21,6 +23,9 @@ class SatSolver : public Solver {
     // Keep witnesses: without, a preferred answer that needs no grown
     // extension is given without growing one.
     bool witnesses = true;
+    // Walk for a stable extension before the solver's first call (and skip
+    // the first decisions), so that small frameworks take the walk's paths.
+    bool walk_first = false;
   };
 
   explicit SatSolver(Semantics semantics) : SatSolver(semantics, Config()) {}
@@ -48,8 +53,25 @@ class SatSolver : public Solver {
   // Extensions of the base encoding under the literals `fixed`.
   std::vector<extension_t> enumerate(int max_cnt, const std::vector<int>& fixed = {});
   std::vector<extension_t> enumerate_preferred(int max_cnt);
-  bool solve_by_cubes(const std::vector<int>& question, const std::vector<arg_t>& cands,
-                      bool learn);
+  // What a stable extension must meet to answer a question: the arguments
+  // it holds, those it lacks, and a set of which it holds one (unless empty).
+  struct StableGoal {
+    std::vector<arg_t> in, out, some_in;
+  };
+  enum class Found { NONE, SOLVER, WALK };
+  // Walk ticks per conflict of the solver's budget: about as long as a
+  // conflict takes on the hard afgen and WS frameworks. DC questions give
+  // the walk a tenth: their hard cases mostly end with NO, where a walk is
+  // time lost (measured on the shared frameworks).
+  static constexpr std::int64_t WALK_TICKS = 10000, WALK_TICKS_DC = 1000;
+  // Asks the solver `question` under doubling conflict budgets, with walks
+  // for a stable extension meeting `goal` in between: a stable extension
+  // meeting it must answer the question as a model would. The solver's
+  // model or the walk's extension goes to `ext`.
+  Found race(const std::vector<int>& question, const StableGoal& goal, extension_t& ext,
+             std::int64_t ticks_per_conflict = WALK_TICKS);
+  Found solve_by_cubes(const std::vector<int>& question, const std::vector<arg_t>& cands,
+                       bool learn, const StableGoal& goal, extension_t& ext);
   // Attackers of `arg` other than itself whose in literal is a variable.
   std::vector<arg_t> free_attackers(arg_t arg);
   bool credulous(arg_t arg);
@@ -101,7 +123,11 @@ class SatSolver : public Solver {
     std::vector<arg_t> global;  // framework id of each part id
   };
   std::unique_ptr<Part> part;
+  std::unique_ptr<StableWalk> walker;  // on `encoded`, built on first use
+  extension_t stable_ext;              // a stable extension, once stable_state is 1
   std::vector<char> mark;  // scratch membership, all 0 between uses
+  std::int64_t walk_cnt = 0, walk_found = 0, walk_flips = 0;
+  double walk_s = 0;
   double encode_s = 0;
   double total_s = 0;  // in calls, encoding excluded
 };
