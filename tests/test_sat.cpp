@@ -310,6 +310,22 @@ TEST(StableWalk, FindsExactlyTheStableExtensionsMeetingTheGoal) {
   }
 }
 
+// A clause false under the units given before is kept from the solver; the
+// instance answers unsatisfiable from then on, budget or not.
+TEST(SatInstance, ClauseFalseUnderUnitsMakesEveryCallUnsatisfiable) {
+  SatInstance sat;
+  const int a = sat.new_var(), b = sat.new_var();
+  sat.clause(-a, -a);  // a unit, written twice
+  sat.clause(a, b);
+  EXPECT_TRUE(sat.solve());
+  EXPECT_TRUE(sat.val(b));
+  sat.clause(FALSE_LIT, a);
+  EXPECT_FALSE(sat.solve());
+  sat.assume(b);
+  EXPECT_EQ(sat.solve_limited(100), 20);
+  EXPECT_EQ(sat.clauses(), 2);
+}
+
 // A conflict budget stops a hard call without harming the instance: the
 // pigeonhole formula for 9 pigeons in 8 holes needs far more than 50
 // conflicts, and the instance still answers after each stop.

@@ -1,6 +1,7 @@
 // IPASIR calls, constant-literal folding and the counters of one instance.
 #include "sat/sat_instance.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "sat/ipasir.h"
@@ -37,17 +38,35 @@ void SatInstance::on_learn(void* data, int*) { ++static_cast<SatInstance*>(data)
 
 const char* SatInstance::signature() const { return ipasir_signature(); }
 
+// A clause false under the units added so far makes the formula
+// unsatisfiable. It is kept from the solver, which may remark on it on
+// standard output, and every later call answers unsatisfiable.
 void SatInstance::end_clause() {
-  bool satisfied = false;
-  for (int l : buf)
+  bool satisfied = false, falsified = true, unit = true;
+  int first = 0;
+  for (int l : buf) {
     if (l == TRUE_LIT) satisfied = true;
-  if (!satisfied) {
+    if (is_const(l)) continue;
+    if (!first) first = l;
+    unit = unit && l == first;
+    falsified = falsified && unit_value(l) < 0;
+  }
+  if (!satisfied && falsified) {
+    inconsistent = true;
+  } else if (!satisfied && !inconsistent) {
+    if (unit && first) unit_val[std::abs(first)] = first > 0 ? 1 : -1;
     for (int l : buf)
       if (l != FALSE_LIT) ipasir_add(s, l);
     ipasir_add(s, 0);
     ++clause_cnt;
   }
   buf.clear();
+}
+
+int SatInstance::unit_value(int l) const {
+  const int v = std::abs(l);
+  if (v >= static_cast<int>(unit_val.size())) return 0;
+  return l > 0 ? unit_val[v] : -unit_val[v];
 }
 
 void SatInstance::assume(int l) {
@@ -64,7 +83,7 @@ int SatInstance::solve_limited(std::int64_t conflicts) { return run(conflicts); 
 
 int SatInstance::run(std::int64_t conflict_limit) {
   ++call_cnt;
-  const bool hopeless = assumed_false;
+  const bool hopeless = assumed_false || inconsistent;
   assumed_false = false;
   if (hopeless) {
     assumptions.clear();

@@ -24,7 +24,10 @@ class SatInstance {
   SatInstance(const SatInstance&) = delete;
   SatInstance& operator=(const SatInstance&) = delete;
 
-  int new_var() { return ++var_cnt; }
+  int new_var() {
+    unit_val.push_back(0);
+    return ++var_cnt;
+  }
 
   // Clause building: literals, then end_clause().
   void lit(int l) { buf.push_back(l); }
@@ -53,12 +56,15 @@ class SatInstance {
   static int on_terminate(void* data);
   int run(std::int64_t conflict_limit);
   void count();
+  int unit_value(int l) const;  // 1 or -1 when a unit clause fixed it, else 0
 
   void* s;
   std::vector<int> buf;
   std::vector<int> assumptions;
   int var_cnt = 0;
   bool assumed_false = false;
+  bool inconsistent = false;          // a clause was false under the units
+  std::vector<signed char> unit_val{0};  // per variable, from unit clauses
   std::int64_t clause_cnt = 0, call_cnt = 0, learned_cnt = 0;
   std::int64_t stop_at = -1;  // learned_cnt at which a limited call stops
   bool counting = false, limiting = false;
