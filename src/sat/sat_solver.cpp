@@ -61,6 +61,7 @@ void SatSolver::prepare(const AttackRelation& ar, bool credulous_query) {
   known_ranges.clear();
   stable_state = -1;
   walker.reset();
+  walk_off = false;
   stable_act = 0;
   ideal_done = false;
   excl = sem == Semantics::PR || sem == Semantics::ID ? sat->new_var() : 0;
@@ -167,6 +168,7 @@ SatSolver::Found SatSolver::race(const std::vector<int>& question, const StableG
                                  extension_t& ext, std::int64_t ticks_per_conflict) {
   bool posed = false;
   auto walk = [&](std::int64_t ticks) {
+    if (walk_off) return false;
     if (!posed) {
       if (!walker) walker.reset(new StableWalk(*encoded, enc.grounded()));
       walker->pose(goal.in, goal.out, goal.some_in);
@@ -182,12 +184,17 @@ SatSolver::Found SatSolver::race(const std::vector<int>& question, const StableG
       ext = walker->extension();
       ++walk_found;
     }
+    // Where a round ends far from any stable extension (crusti: 30 and more
+    // clauses left, the afgen and WS frameworks: 2 at most), the walk only
+    // takes the solver's time: it is left off for this framework.
+    if (!found && walker->least_unsat() > WALK_GIVE_UP) walk_off = true;
     return found;
   };
   if (cfg.walk_first && walk(100000)) return Found::WALK;
   for (std::int64_t budget = 1000;; budget *= 2) {
     for (int l : question) sat->assume(l);
-    const int r = sat->solve_limited(budget);
+    // Without the walk, no more stops: each costs the solver its momentum.
+    const int r = walk_off ? (sat->solve() ? 10 : 20) : sat->solve_limited(budget);
     if (r == 10) {
       ext = model();
       return Found::SOLVER;

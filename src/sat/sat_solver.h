@@ -64,6 +64,7 @@ class SatSolver : public Solver {
   // the walk a tenth: their hard cases mostly end with NO, where a walk is
   // time lost (measured on the shared frameworks).
   static constexpr std::int64_t WALK_TICKS = 10000, WALK_TICKS_DC = 1000;
+  static constexpr size_t WALK_GIVE_UP = 8;  // unsatisfied clauses left, at best
   // Asks the solver `question` under doubling conflict budgets, with walks
   // for a stable extension meeting `goal` in between: a stable extension
   // meeting it must answer the question as a model would. The solver's
@@ -124,6 +125,7 @@ class SatSolver : public Solver {
   };
   std::unique_ptr<Part> part;
   std::unique_ptr<StableWalk> walker;  // on `encoded`, built on first use
+  bool walk_off = false;
   extension_t stable_ext;              // a stable extension, once stable_state is 1
   std::vector<char> mark;  // scratch membership, all 0 between uses
   std::int64_t walk_cnt = 0, walk_found = 0, walk_flips = 0;

@@ -89,6 +89,7 @@ void StableWalk::pose(const std::vector<arg_t>& in, const std::vector<arg_t>& ou
                       const std::vector<arg_t>& some_in) {
   const int k = static_cast<int>(arg_of.size());
   hopeless = false;
+  least = 0;
   fixed = base_fixed;
   auto force = [&](arg_t a, int value) {
     const int v = var_of[a];
@@ -170,6 +171,7 @@ void StableWalk::pose(const std::vector<arg_t>& in, const std::vector<arg_t>& ou
     if (true_cnt[c] == 0) make_unsat(c);
     else if (true_cnt[c] == 1) ++breaks[true_xor[c]];
   }
+  least = unsat.size();
 }
 
 void StableWalk::make_unsat(int c) {
@@ -238,6 +240,7 @@ bool StableWalk::walk(std::int64_t ticks) {
     while (pick[i] == (i ? pick[i - 1] : 0.0)) --i;  // never a forced variable
     const int v = lits[start[c] + i] >> 1;
     flip(v);
+    if (unsat.size() < least) least = unsat.size();
     ticks -= len + (occ_start[v + 1] - occ_start[v]);
   }
   return unsat.empty();

@@ -11,6 +11,7 @@
 // breaks counts the clauses that the flip would leave unsatisfied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,8 @@ class StableWalk {
   // The current set with the grounded extension, ascending.
   extension_t extension() const;
   std::int64_t flips() const { return flip_cnt; }
+  // The fewest unsatisfied clauses since the question was posed.
+  size_t least_unsat() const { return least; }
 
  private:
   void flip(int v);
@@ -64,4 +67,5 @@ class StableWalk {
   std::vector<double> weight, pick;
   std::uint64_t rng = 0x9e3779b97f4a7c15ULL;
   std::int64_t flip_cnt = 0;
+  size_t least = 0;
 };
