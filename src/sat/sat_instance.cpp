@@ -6,19 +6,8 @@
 
 #include "sat/ipasir.h"
 
-#ifdef TARVIND_CADICAL
-#include <ccadical.h>
-#endif
-
 SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
   if (!s) throw std::bad_alloc();
-#ifdef TARVIND_CADICAL
-  // CaDiCaL's IPASIR functions forward to its C API on the same handle.
-  // Left verbose, it prints a note on standard output, amid the answer,
-  // when a clause is false at the root (a framework without stable
-  // extensions can say so in its clauses).
-  ccadical_set_option(static_cast<CCaDiCaL*>(s), "quiet", 1);
-#endif
   if (count_conflicts) count();
 }
 
