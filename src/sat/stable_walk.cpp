@@ -155,8 +155,7 @@ void StableWalk::pose(const std::vector<arg_t>& in, const std::vector<arg_t>& ou
     }
 
   const int m = static_cast<int>(start.size()) - 1;
-  true_cnt.assign(m, 0);
-  true_xor.assign(m, 0);
+  state.assign(m, ClauseState{0, 0});
   unsat_pos.assign(m, -1);
   unsat.clear();
   std::fill(breaks.begin(), breaks.end(), 0);
@@ -164,12 +163,12 @@ void StableWalk::pose(const std::vector<arg_t>& in, const std::vector<arg_t>& ou
     for (int i = start[c]; i < start[c + 1]; ++i) {
       const int v = lits[i] >> 1;
       if (val[v] != (lits[i] & 1)) {
-        ++true_cnt[c];
-        true_xor[c] ^= v;
+        ++state[c].true_cnt;
+        state[c].true_xor ^= v;
       }
     }
-    if (true_cnt[c] == 0) make_unsat(c);
-    else if (true_cnt[c] == 1) ++breaks[true_xor[c]];
+    if (state[c].true_cnt == 0) make_unsat(c);
+    else if (state[c].true_cnt == 1) ++breaks[state[c].true_xor];
   }
   least = unsat.size();
 }
@@ -190,30 +189,37 @@ void StableWalk::make_sat(int c) {
 void StableWalk::flip(int v) {
   val[v] ^= 1;
   ++flip_cnt;
+  // Raw pointers: the stores through them would otherwise make the
+  // compiler reload each vector's data on every visit.
+  ClauseState* st = state.data();
+  int* brk = breaks.data();
   auto visit = [&](int c, bool now_true) {
+    ClauseState& cs = st[c];
     if (now_true) {
-      if (true_cnt[c] == 0) {
+      if (cs.true_cnt == 0) {
         make_sat(c);
-        ++breaks[v];
-      } else if (true_cnt[c] == 1) {
-        --breaks[true_xor[c]];
+        ++brk[v];
+      } else if (cs.true_cnt == 1) {
+        --brk[cs.true_xor];
       }
-      ++true_cnt[c];
-      true_xor[c] ^= v;
+      ++cs.true_cnt;
+      cs.true_xor ^= v;
     } else {
-      --true_cnt[c];
-      true_xor[c] ^= v;
-      if (true_cnt[c] == 0) {
+      --cs.true_cnt;
+      cs.true_xor ^= v;
+      if (cs.true_cnt == 0) {
         make_unsat(c);
-        --breaks[v];
-      } else if (true_cnt[c] == 1) {
-        ++breaks[true_xor[c]];
+        --brk[v];
+      } else if (cs.true_cnt == 1) {
+        ++brk[cs.true_xor];
       }
     }
   };
-  for (int i = occ_start[v]; i < occ_start[v + 1]; ++i)
-    visit(occ[i] >> 1, val[v] != (occ[i] & 1));
-  if (in_extra[v]) visit(base_clauses, val[v] == 1);
+  const int value = val[v];
+  const int* o = occ.data();
+  for (int i = occ_start[v], end = occ_start[v + 1]; i < end; ++i)
+    visit(o[i] >> 1, value != (o[i] & 1));
+  if (in_extra[v]) visit(base_clauses, value == 1);
 }
 
 bool StableWalk::walk(std::int64_t ticks) {
@@ -221,7 +227,7 @@ bool StableWalk::walk(std::int64_t ticks) {
   while (!unsat.empty() && ticks > 0) {
     const int c = unsat[next_random() % unsat.size()];
     const int len = start[c + 1] - start[c];
-    pick.resize(len);
+    if (static_cast<int>(pick.size()) < len) pick.resize(len);
     double sum = 0;
     for (int i = 0; i < len; ++i) {
       const int v = lits[start[c] + i] >> 1;
@@ -235,7 +241,7 @@ bool StableWalk::walk(std::int64_t ticks) {
       return false;
     }
     const double r = sum * static_cast<double>(next_random() >> 11) * 0x1.0p-53;
-    int i = static_cast<int>(std::upper_bound(pick.begin(), pick.end(), r) - pick.begin());
+    int i = static_cast<int>(std::upper_bound(pick.begin(), pick.begin() + len, r) - pick.begin());
     if (i >= len) i = len - 1;
     while (pick[i] == (i ? pick[i - 1] : 0.0)) --i;  // never a forced variable
     const int v = lits[start[c] + i] >> 1;

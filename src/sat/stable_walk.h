@@ -61,7 +61,11 @@ class StableWalk {
   bool hopeless = false;                       // the question has no stable answer
 
   std::vector<char> val;
-  std::vector<int> true_cnt, true_xor;  // per clause: true literals, xor of their variables
+  struct ClauseState {
+    int true_cnt;  // true literals
+    int true_xor;  // xor of their variables: the variable itself when one
+  };
+  std::vector<ClauseState> state;  // per clause, packed: one cache line per visit
   std::vector<int> breaks;              // per variable: clauses it alone satisfies
   std::vector<int> unsat, unsat_pos;
   std::vector<double> weight, pick;
