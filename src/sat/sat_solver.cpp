@@ -1,9 +1,7 @@
 // Tasks on the SAT encoding.
 //  CO, ST: one call per query; enumeration adds a clause excluding each
 //    extension found (under an activation literal, dropped afterwards).
-//    DC-CO asks the admissible encoding and closes the set it finds. SE-ST,
-//    DS-ST and the stable try of SE-PR first try a few well-ranked
-//    arguments as the first decision, each under a small conflict budget.
+//    DC-CO asks the admissible encoding and closes the set it finds.
 //  PR, on the admissible encoding (preferred = maximal admissible): credulous
 //    PR is credulous admissibility. A preferred extension grows from an
 //    admissible set, closed to its least complete superset at each step, by
@@ -119,7 +117,7 @@ extension_t SatSolver::stable_or_grown() {
   const int act = sat->new_var();
   for (arg_t a : enc.free_args()) sat->clause(-act, enc.in(a), enc.out(a));
   extension_t ext;
-  const bool stable = solve_by_cubes({act}, enc.free_args(), false, {}, ext) != Found::NONE;
+  const bool stable = race({act}, {}, ext) != Found::NONE;
   sat->clause(-act);
   if (stable) return ext;
   solve();  // the admissible sets always hold the grounded extension
@@ -151,17 +149,6 @@ std::vector<extension_t> SatSolver::enumerate(int max_cnt, const std::vector<int
   }
   sat->clause(-act);
   return exts;
-}
-
-std::vector<arg_t> SatSolver::free_attackers(arg_t arg) {
-  std::vector<arg_t> atts;
-  for (arg_t b : encoded->attacker_set(arg))
-    if (b != arg && !is_const(enc.in(b)) && !mark[b]) {
-      mark[b] = 1;
-      atts.push_back(b);
-    }
-  for (arg_t b : atts) mark[b] = 0;
-  return atts;
 }
 
 SatSolver::Found SatSolver::race(const std::vector<int>& question, const StableGoal& goal,
@@ -202,39 +189,6 @@ SatSolver::Found SatSolver::race(const std::vector<int>& question, const StableG
     if (r == 20) return Found::NONE;
     if (walk(budget * ticks_per_conflict)) return Found::WALK;
   }
-}
-
-// Satisfiable questions on hard frameworks are often answered far sooner
-// after a good first decision. The arguments the stable ordering ranks
-// highest (attacking much, attacked little) are tried in turn as an
-// assumption with a small conflict budget, before the race. A candidate
-// proved impossible is excluded for good when `learn` holds.
-SatSolver::Found SatSolver::solve_by_cubes(const std::vector<int>& question,
-                                           const std::vector<arg_t>& cands, bool learn,
-                                           const StableGoal& goal, extension_t& ext) {
-  // Measured on the shared afgen, WS and stb frameworks: 8 tries of 1000
-  // conflicts beat 4 x 3000, 16 x 1000 and 8 x 2000.
-  const size_t k = 8;
-  const std::int64_t budget = 1000;
-  const AttackRelation& ar = *encoded;
-  std::vector<std::pair<double, arg_t>> ranked;
-  ranked.reserve(cands.size());
-  for (arg_t a : cands)
-    ranked.emplace_back(-(ar.outdegree(a) + 1.0) / (ar.indegree(a) + 1.0), a);
-  const size_t tries = cfg.walk_first ? 0 : std::min(ranked.size(), k);
-  std::partial_sort(ranked.begin(), ranked.begin() + tries, ranked.end());
-  for (size_t i = 0; i < tries; ++i) {
-    const arg_t a = ranked[i].second;
-    for (int l : question) sat->assume(l);
-    sat->assume(enc.in(a));
-    const int r = sat->solve_limited(budget);
-    if (r == 10) {
-      ext = model();
-      return Found::SOLVER;
-    }
-    if (r == 20 && learn) sat->clause(-enc.in(a));
-  }
-  return race(question, goal, ext);
 }
 
 std::vector<extension_t> SatSolver::enumerate_preferred(int max_cnt) {
@@ -296,11 +250,7 @@ bool SatSolver::sceptical(arg_t arg) {
   }
   bool found;
   if (sem == Semantics::ST) {
-    // A stable extension holding an attacker lacks the argument: the
-    // attackers are the candidate first decisions, and one in no stable
-    // extension is in none at all.
-    found = solve_by_cubes({-enc.in(arg)}, free_attackers(arg), true, {{}, {arg}, {}},
-                           witness) != Found::NONE;
+    found = race({-enc.in(arg)}, {{}, {arg}, {}}, witness) != Found::NONE;
   } else {
     sat->assume(-enc.in(arg));
     found = solve();
@@ -355,7 +305,7 @@ std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, i
     exts.push_back(ideal());
   } else if (sem == Semantics::ST && max_cnt == 1) {
     extension_t ext;
-    if (solve_by_cubes({}, enc.free_args(), true, {}, ext) != Found::NONE) exts.push_back(ext);
+    if (race({}, {}, ext) != Found::NONE) exts.push_back(ext);
   } else if (sem != Semantics::PR) {
     exts = enumerate(max_cnt);
   } else if (max_cnt == 1 && known_pr.empty()) {

@@ -23,8 +23,8 @@ class SatSolver : public Solver {
     // Keep witnesses: without, a preferred answer that needs no grown
     // extension is given without growing one.
     bool witnesses = true;
-    // Walk for a stable extension before the solver's first call (and skip
-    // the first decisions), so that small frameworks take the walk's paths.
+    // Walk for a stable extension before the solver's first call, so that
+    // small frameworks take the walk's paths.
     bool walk_first = false;
   };
 
@@ -71,10 +71,6 @@ class SatSolver : public Solver {
   // model or the walk's extension goes to `ext`.
   Found race(const std::vector<int>& question, const StableGoal& goal, extension_t& ext,
              std::int64_t ticks_per_conflict = WALK_TICKS);
-  Found solve_by_cubes(const std::vector<int>& question, const std::vector<arg_t>& cands,
-                       bool learn, const StableGoal& goal, extension_t& ext);
-  // Attackers of `arg` other than itself whose in literal is a variable.
-  std::vector<arg_t> free_attackers(arg_t arg);
   bool credulous(arg_t arg);
   bool sceptical(arg_t arg);
   bool sceptical_preferred(arg_t arg, bool need_witness);
