@@ -248,15 +248,8 @@ bool SatSolver::sceptical(arg_t arg) {
     has_witness = true;
     return false;
   }
-  bool found;
-  if (sem == Semantics::ST) {
-    found = race({-enc.in(arg)}, {{}, {arg}, {}}, witness) != Found::NONE;
-  } else {
-    sat->assume(-enc.in(arg));
-    found = solve();
-    if (found) witness = model();
-  }
-  if (!found) return true;
+  // ST, the one semantics left: a stable extension without the argument.
+  if (race({-enc.in(arg)}, {{}, {arg}, {}}, witness) == Found::NONE) return true;
   has_witness = true;
   return false;
 }

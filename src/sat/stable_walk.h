@@ -39,7 +39,6 @@ class StableWalk {
  private:
   void flip(int v);
   std::uint64_t next_random();
-  bool sole_true_is(int c, int v) const;
   void make_unsat(int c);
   void make_sat(int c);
 
