@@ -100,10 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check_permutation(*h, n);
     std::unique_ptr<Solver> solver = make_solver(engine, task, semantics, *h);
 
-    Pred pred;
     std::string got;
     if (task == "EE" || task == "SE") {
-      const auto exts = solver->enum_exts(ar, pred, task == "EE" ? 0 : 1);
+      const auto exts = solver->enum_exts(ar, task == "EE" ? 0 : 1).extensions;
       for (const extension_t& e : exts) check_extension(e, aaf);
       if (semantics == "GR") {
         FUZZ_CHECK(exts.size() == 1 && exts[0] == want.gr);
@@ -119,16 +118,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       got = task == "EE" ? answer(exts) : "";  // SE may pick any extension
     } else if (item >= 0) {
       const bool sceptical = task == "DS";
-      const bool yes = solver->justify(aaf, ar, item, sceptical, pred);
+      const Answer a = solver->justify(ar, item, sceptical);
+      const bool yes = a.yes;
       const bool expected = semantics == "GR" ? fuzz::contains(want.gr, item)
                             : semantics == "CO" && sceptical ? fuzz::contains(want.gr, item)
                                                              : fuzz::accepted(want.of(semantics), item, sceptical);
       FUZZ_CHECK(yes == expected);
-      if (solver->has_witness) {
-        check_extension(solver->witness, aaf);
+      if (a.witness) {
+        const extension_t& witness = *a.witness;
+        check_extension(witness, aaf);
         const std::set<extension_t>& exts = semantics == "GR" ? std::set<extension_t>{want.gr} : want.of(semantics);
-        FUZZ_CHECK(exts.count(solver->witness) == 1);
-        FUZZ_CHECK(fuzz::contains(solver->witness, item) == !sceptical);
+        FUZZ_CHECK(exts.count(witness) == 1);
+        FUZZ_CHECK(fuzz::contains(witness, item) == !sceptical);
       }
       got = yes ? "YES" : "NO";
     }

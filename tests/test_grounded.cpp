@@ -47,21 +47,20 @@ std::vector<int> brute_grounded(const AAF& aaf) {
 TEST(GroundedSolver, MatchesFixpointOnRandomFrameworks) {
   std::mt19937 rng(2024);
   GroundedSolver g;
-  Pred pred;
   for (int round = 0; round < 2000; ++round) {
     const int n = rng() % 12;
     const AAF aaf = random_aaf(rng, n, rng() % (2 * n + 1));
     const AttackRelation ar(aaf);
     const auto expected = brute_grounded(aaf);
     ASSERT_EQ(g.find_ext(ar), expected) << "round " << round;
-    const auto all = g.enum_exts(ar, pred, 1);
+    const auto all = g.enum_exts(ar, 1).extensions;
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], expected);
     AAF copy = aaf;
     for (int a = 0; a < n; ++a) {
       const bool in = std::find(expected.begin(), expected.end(), a) != expected.end();
-      EXPECT_EQ(g.justify(copy, ar, a, false, pred), in) << "round " << round << " arg " << a;
-      EXPECT_EQ(g.justify(copy, ar, a, true, pred), in);
+      EXPECT_EQ(g.justify(ar, a, false).yes, in) << "round " << round << " arg " << a;
+      EXPECT_EQ(g.justify(ar, a, true).yes, in);
     }
   }
 }
@@ -76,9 +75,8 @@ TEST(GroundedSolver, LongChainTowardsLowerIds) {
   const auto ext = GroundedSolver().find_ext(ar);
   ASSERT_EQ(ext.size(), static_cast<size_t>(n / 2));
   for (size_t k = 0; k < ext.size(); ++k) EXPECT_EQ(ext[k], static_cast<int>(2 * k + 1));
-  Pred pred;
-  EXPECT_TRUE(GroundedSolver().justify(aaf, ar, 1, true, pred));
-  EXPECT_FALSE(GroundedSolver().justify(aaf, ar, 0, false, pred));
+  EXPECT_TRUE(GroundedSolver().justify(ar, 1, true).yes);
+  EXPECT_FALSE(GroundedSolver().justify(ar, 0, false).yes);
 }
 
 TEST(GroundedSolver, SelfAttackerNeverAccepted) {

@@ -45,6 +45,7 @@ struct Expected {
       case Sem::SST: return sst;
       case Sem::STG: return stg;
       case Sem::ID: return id;
+      case Sem::GR: break;  // the grounded solver's
     }
     return co;
   }
@@ -64,6 +65,7 @@ const char* name(Sem s) {
     case Sem::SST: return "SST";
     case Sem::STG: return "STG";
     case Sem::ID: return "ID";
+    case Sem::GR: return "GR";
   }
   return "?";
 }
@@ -72,7 +74,9 @@ const char* name(Sem s) {
 bool query_agrees(SatSolver& solver, Framework& f, Sem sem, const ExtSet& want, int a,
                   bool sceptical, const std::string& context, bool check_witness = true) {
   Pred pred;
-  const bool got = solver.justify(f.aaf, *f.ar, a, sceptical, pred);
+  const Answer answer = solver.justify(*f.ar, a, sceptical);
+  const bool got = answer.yes;
+  const extension_t shown = answer.witness.value_or(extension_t());
   const bool expect = holds(want, a, sceptical);
   const std::string task = std::string(sceptical ? "DS-" : "DC-") + name(sem);
   if (got != expect) {
@@ -81,9 +85,9 @@ bool query_agrees(SatSolver& solver, Framework& f, Sem sem, const ExtSet& want, 
   }
   const bool needs_witness = check_witness && (sceptical ? !got : got);
   if (needs_witness &&
-      (!solver.has_witness || !want.count(solver.witness) || has(solver.witness, a) != got)) {
-    ADD_FAILURE() << task << " on argument " << a << ": bad witness " << show({solver.witness})
-                  << " (kept " << solver.has_witness << "), want one of " << show(want) << "\n  "
+      (!answer.witness || !want.count(shown) || has(shown, a) != got)) {
+    ADD_FAILURE() << task << " on argument " << a << ": bad witness " << show({shown})
+                  << " (kept " << answer.witness.has_value() << "), want one of " << show(want) << "\n  "
                   << context;
     return false;
   }
@@ -109,13 +113,13 @@ bool agrees(Framework& f, const Expected& want, Sem sem, SatSolver::Config cfg,
     return true;
   };
   if (queries_first && !run_queries()) return false;
-  const auto one = solver.enum_exts(*f.ar, pred, 1);
+  const auto one = solver.enum_exts(*f.ar, 1).extensions;
   if (one.size() != (exts.empty() ? 0u : 1u) || (!one.empty() && !exts.count(one[0]))) {
     ADD_FAILURE() << "SE-" << name(sem) << ": got " << show(ExtSet(one.begin(), one.end()))
                   << ", want one of " << show(exts) << "\n  " << context;
     return false;
   }
-  const auto all = solver.enum_exts(*f.ar, pred, 0);
+  const auto all = solver.enum_exts(*f.ar, 0).extensions;
   if (ExtSet(all.begin(), all.end()) != exts || all.size() != exts.size()) {
     ADD_FAILURE() << "EE-" << name(sem) << ": got " << show(ExtSet(all.begin(), all.end()))
                   << " (" << all.size() << " reported), want " << show(exts) << "\n  " << context;
@@ -177,11 +181,11 @@ TEST(SatOracle, MatchesLabellingSearchOnLargerFrameworks) {
       std::vector<extension_t> by_search;
       {
         heur::Capture out(std::cout);
-        by_search = p.search.enum_exts(*f.ar, pred, 0);
+        by_search = p.search.enum_exts(*f.ar, 0).extensions;
       }
       const ExtSet want(by_search.begin(), by_search.end());
       SatSolver sat(p.sem);
-      const auto got = sat.enum_exts(*f.ar, pred, 0);
+      const auto got = sat.enum_exts(*f.ar, 0).extensions;
       ASSERT_EQ(ExtSet(got.begin(), got.end()), want) << "EE-" << name(p.sem) << "\n  " << where;
       ASSERT_EQ(got.size(), want.size()) << "EE-" << name(p.sem) << "\n  " << where;
       for (int a = 0; a < f.ar->arg_cnt; a += 3)
@@ -237,31 +241,29 @@ TEST(SatOracle, PreferredAndStableCorners) {
   Framework empty = heur::make(0, {});
   for (Sem sem : ALL_SEMANTICS) {
     SatSolver solver(sem);
-    EXPECT_EQ(solver.enum_exts(*empty.ar, pred, 0), std::vector<extension_t>{{}}) << name(sem);
-    EXPECT_EQ(solver.enum_exts(*empty.ar, pred, 1), std::vector<extension_t>{{}}) << name(sem);
+    EXPECT_EQ(solver.enum_exts(*empty.ar, 0).extensions, std::vector<extension_t>{{}}) << name(sem);
+    EXPECT_EQ(solver.enum_exts(*empty.ar, 1).extensions, std::vector<extension_t>{{}}) << name(sem);
   }
   // No stable extension: SE and EE find none.
   Framework odd = heur::make(3, {{0, 1}, {1, 2}, {2, 0}});
   SatSolver st(Sem::ST);
-  EXPECT_TRUE(st.enum_exts(*odd.ar, pred, 1).empty());
-  EXPECT_TRUE(st.enum_exts(*odd.ar, pred, 0).empty());
+  EXPECT_TRUE(st.enum_exts(*odd.ar, 1).extensions.empty());
+  EXPECT_TRUE(st.enum_exts(*odd.ar, 0).extensions.empty());
 }
 
 TEST(SatOracle, StatisticsOnlyWhenAsked) {
   Framework f = heur::make(3, {{0, 1}, {1, 0}, {1, 2}});
-  Pred pred;
   SatSolver quiet(Sem::PR);
-  quiet.justify(f.aaf, *f.ar, 2, true, pred);
-  EXPECT_TRUE(quiet.notes.empty());
+  const Statistics none = quiet.justify(*f.ar, 2, true).stats;
+  EXPECT_TRUE(none.counts.empty() && none.solver.empty());
   SatSolver::Config cfg;
   cfg.statistics = true;
   SatSolver loud(Sem::PR, cfg);
-  loud.justify(f.aaf, *f.ar, 2, true, pred);
-  const std::string text = heur::text_of(loud.notes);
-  EXPECT_NE(text.find("instances 1, calls "), std::string::npos) << text;
-  EXPECT_NE(text.find("conflicts "), std::string::npos) << text;
-  EXPECT_NE(text.find("time encode "), std::string::npos) << text;
-  for (const Message& m : loud.notes.list) EXPECT_TRUE(m.to_err) << m.text;
+  const Statistics stats = loud.justify(*f.ar, 2, true).stats;
+  EXPECT_FALSE(stats.solver.empty());
+  for (const char* name : {"sat_calls", "sat_variables", "sat_clauses", "sat_conflicts", "encode_ms"})
+    EXPECT_TRUE(stats.get(name).has_value()) << name;
+  EXPECT_GT(*stats.get("sat_calls"), 0);
 }
 
 // The walk answers only with stable extensions that meet the goal, and on

@@ -119,8 +119,8 @@ TEST(SatDriver, DiagnosticsGoToStandardErrorAndSearchStaysDefault) {
   const std::string f = EX + "several_preferred.apx";
   const auto d = tool::run({"-p", "DS-PR", "-f", f, "-a", "e", "--engine", "sat", "-d", "1"});
   EXPECT_EQ(d.out, "NO\n");
-  EXPECT_NE(d.err.find("instances 1, calls "), std::string::npos) << d.err;
-  EXPECT_NE(d.err.find("time encode "), std::string::npos) << d.err;
+  EXPECT_NE(d.err.find("stat sat_calls "), std::string::npos) << d.err;
+  EXPECT_NE(d.err.find("stat encode_ms "), std::string::npos) << d.err;
 
   for (const char* task : {"DC-PR", "EE-ST", "SE-CO"}) {
     SCOPED_TRACE(task);

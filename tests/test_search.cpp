@@ -16,6 +16,7 @@
 
 #include "heur_support.h"
 #include "io/parser.h"
+#include "app/answer_writer.h"
 #include "search/solver.h"
 
 namespace {
@@ -56,24 +57,23 @@ std::unique_ptr<Solver> make_solver(Sem s, Heuristic& h) {
 Listing enumerate(Framework& f, Sem s, int max_cnt = 0) {
   ConstHeuristic h(0.0, f.ar->arg_cnt);
   auto solver = make_solver(s, h);
-  Pred pred;
-  const Exts exts = solver->enum_exts(*f.ar, pred, max_cnt);
-  return Listing{names(f.aaf, exts), heur::text_of(solver->notes)};
+  const Answer answer = solver->enum_exts(*f.ar, max_cnt);
+  return Listing{names(f.aaf, answer.extensions), count_lines(answer.stats)};
 }
 
-struct Answer {
+struct QueryResult {
   bool yes;
   std::string out;
 };
 
-Answer query(Framework& f, Sem s, const std::string& arg, bool sceptical) {
+QueryResult query(Framework& f, Sem s, const std::string& arg, bool sceptical) {
   ConstHeuristic h(0.0, f.ar->arg_cnt);
   auto solver = make_solver(s, h);
   Pred pred;
   const int id = f.aaf.getId(arg);
   EXPECT_GE(id, 0) << arg;
-  const bool yes = solver->justify(f.aaf, *f.ar, id, sceptical, pred);
-  return Answer{yes, heur::text_of(solver->notes)};
+  const Answer answer = solver->justify(*f.ar, id, sceptical);
+  return QueryResult{answer.yes, count_lines(answer.stats)};
 }
 
 std::string backtracks(int n) { return "Number of backtracks: " + std::to_string(n) + "\n"; }
@@ -177,7 +177,7 @@ TEST(LabellingSearch, AcceptanceAnswersAndBacktrackLines) {
     SCOPED_TRACE(std::string(c.fixture) + " sem " + std::to_string(static_cast<int>(c.sem)) + " " +
                  c.arg + (c.sceptical ? " sceptical" : " credulous"));
     Framework f = load(c.fixture);
-    const Answer a = query(f, c.sem, c.arg, c.sceptical);
+    const QueryResult a = query(f, c.sem, c.arg, c.sceptical);
     EXPECT_EQ(a.yes, c.yes);
     EXPECT_EQ(a.out, c.out);
   }
@@ -224,17 +224,17 @@ TEST(LabellingSearch, LongForcedChainsDoNotRecurse) {
   ConstHeuristic h(0.0, N + 2);
   Pred pred;
   CompleteSolver co(h);
-  EXPECT_EQ(co.enum_exts(*f.ar, pred, 0), (Exts{with_a, with_b, {}}));
-  EXPECT_TRUE(co.justify(f.aaf, *f.ar, last, false, pred));
+  EXPECT_EQ(co.enum_exts(*f.ar, 0).extensions, (Exts{with_a, with_b, {}}));
+  EXPECT_TRUE(co.justify(*f.ar, last, false).yes);
   PreferredSolver pr(h);
-  EXPECT_EQ(pr.enum_exts(*f.ar, pred, 0), (Exts{with_a, with_b}));
-  EXPECT_TRUE(pr.justify(f.aaf, *f.ar, last, false, pred));
-  EXPECT_FALSE(pr.justify(f.aaf, *f.ar, last, true, pred));
+  EXPECT_EQ(pr.enum_exts(*f.ar, 0).extensions, (Exts{with_a, with_b}));
+  EXPECT_TRUE(pr.justify(*f.ar, last, false).yes);
+  EXPECT_FALSE(pr.justify(*f.ar, last, true).yes);
   StableSolver st(h);
-  EXPECT_EQ(st.enum_exts(*f.ar, pred, 0), (Exts{with_a, with_b}));
-  EXPECT_TRUE(st.justify(f.aaf, *f.ar, last, false, pred));
-  EXPECT_FALSE(st.justify(f.aaf, *f.ar, last, true, pred));
-  EXPECT_TRUE(st.justify(f.aaf, *f.ar, last - 1, false, pred));
+  EXPECT_EQ(st.enum_exts(*f.ar, 0).extensions, (Exts{with_a, with_b}));
+  EXPECT_TRUE(st.justify(*f.ar, last, false).yes);
+  EXPECT_FALSE(st.justify(*f.ar, last, true).yes);
+  EXPECT_TRUE(st.justify(*f.ar, last - 1, false).yes);
 }
 
 // ---------------------------------------------------------------- recursive reference
@@ -594,24 +594,26 @@ Outcome reference(Task t, const AttackRelation& ar, Heuristic& h, int a) {
   return o;
 }
 
-Outcome production(Task t, const AttackRelation& ar, AAF& aaf, Heuristic& h, int a) {
+Outcome production(Task t, const AttackRelation& ar, Heuristic& h, int a) {
   Outcome o;
-  Pred pred;
   CompleteSolver co(h);
   PreferredSolver pr(h);
   StableSolver st(h);
+  Answer r;
   switch (t) {
-    case Task::EE_CO: o.exts = co.enum_exts(ar, pred, 0); break;
-    case Task::EE_PR: o.exts = pr.enum_exts(ar, pred, 0); break;
-    case Task::EE_ST: o.exts = st.enum_exts(ar, pred, 0); break;
-    case Task::SE_ST: o.exts = st.enum_exts(ar, pred, 1); break;
-    case Task::DC_CO: o.yes = co.justify(aaf, ar, a, false, pred); break;
-    case Task::DC_PR: o.yes = pr.justify(aaf, ar, a, false, pred); break;
-    case Task::DS_PR: o.yes = pr.justify(aaf, ar, a, true, pred); break;
-    case Task::DC_ST: o.yes = st.justify(aaf, ar, a, false, pred); break;
-    case Task::DS_ST: o.yes = st.justify(aaf, ar, a, true, pred); break;
+    case Task::EE_CO: r = co.enum_exts(ar, 0); break;
+    case Task::EE_PR: r = pr.enum_exts(ar, 0); break;
+    case Task::EE_ST: r = st.enum_exts(ar, 0); break;
+    case Task::SE_ST: r = st.enum_exts(ar, 1); break;
+    case Task::DC_CO: r = co.justify(ar, a, false); break;
+    case Task::DC_PR: r = pr.justify(ar, a, false); break;
+    case Task::DS_PR: r = pr.justify(ar, a, true); break;
+    case Task::DC_ST: r = st.justify(ar, a, false); break;
+    case Task::DS_ST: r = st.justify(ar, a, true); break;
   }
-  o.out = heur::text_of(co.notes) + heur::text_of(pr.notes) + heur::text_of(st.notes);
+  o.exts = std::move(r.extensions);
+  o.yes = r.yes;
+  o.out = count_lines(r.stats);
   return o;
 }
 
@@ -687,7 +689,7 @@ TEST(LabellingSearch, IterativePropagationMatchesRecursiveReference) {
         for (size_t k = 0; k < (per_argument ? queried.size() : 1); ++k) {
           const int a = per_argument ? queried[k] : -1;
           const Outcome want = reference(t, *f.ar, *hr, a);
-          const Outcome got = production(t, *f.ar, f.aaf, *hp, a);
+          const Outcome got = production(t, *f.ar, *hp, a);
           if (!(got == want)) {
             ADD_FAILURE() << "task " << static_cast<int>(t) << " argument " << a << " ordering "
                           << name << ": got " << names(f.aaf, got.exts) << " " << got.yes << " "

@@ -71,8 +71,8 @@ bool witnesses_hold(heur::Framework& f, const Semantics& want, Heuristic& h,
           in_every = in_every && in;
         }
         const bool expected = sceptical ? in_every : in_some;
-        const bool got = s.solver.justify(f.aaf, *f.ar, a, sceptical, pred);
-        s.solver.notes.clear();
+        const Answer answer = s.solver.justify(*f.ar, a, sceptical);
+        const bool got = answer.yes;
         const std::string what = std::string(sceptical ? "DS-" : "DC-") + s.name + " on argument " +
                                  std::to_string(a);
         if (got != expected) {
@@ -80,12 +80,12 @@ bool witnesses_hold(heur::Framework& f, const Semantics& want, Heuristic& h,
           return false;
         }
         const bool needs = got != sceptical;
-        if (s.solver.has_witness != needs) {
-          ADD_FAILURE() << what << ": has_witness " << s.solver.has_witness << "\n  " << context;
+        if (answer.witness.has_value() != needs) {
+          ADD_FAILURE() << what << ": has witness " << answer.witness.has_value() << "\n  " << context;
           return false;
         }
         if (!needs) continue;
-        const extension_t& w = s.solver.witness;
+        const extension_t& w = *answer.witness;
         if (!s.exts.count(w) || std::binary_search(w.begin(), w.end(), a) == sceptical) {
           std::ostringstream shown;
           for (int x : w) shown << ' ' << x;

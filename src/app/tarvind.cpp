@@ -23,7 +23,11 @@
 #include "io/dot.h"
 #include "io/i23.h"
 #include "io/parser.h"
+#include "core/answer.h"
+#include "core/grounded.h"
+#include "core/task.h"
 #include "search/solver.h"
+#include "app/answer_writer.h"
 #include "app/cli.h"
 #include "sat/sat_solver.h"
 #include "app/test.h"
@@ -61,6 +65,14 @@ void print_messages(Messages& messages, bool quiet_out = false, bool debug = fal
       std::cout << m.text;
   }
   messages.clear();
+}
+
+// The search's counts keep their lines on standard output for APX and TGF
+// input, where stored scripts read them; with -d every engine's statistics
+// go to standard error under their names.
+void print_stats(const Statistics& stats, bool count_lines_out, bool debug) {
+  if (count_lines_out) std::cout << count_lines(stats);
+  if (debug) std::cerr << stat_lines(stats);
 }
 
 const char* const STABLE_DEFAULT = "+ * scc 1000 + / + outdeg 1 + indeg 1 /  +  outpath inpath 1000";
@@ -334,14 +346,15 @@ void print_enum_answer(const Options& o, const AAF& aaf, const std::vector<exten
 
 // DC and DS answers; on i23 input a credulous YES and a sceptical NO carry
 // the solver's witness. False (message written) when it kept none.
-bool print_query_answer(const Options& o, const AAF& aaf, bool yes, const Solver& solver) {
+bool print_query_answer(const Options& o, const AAF& aaf, const Answer& answer) {
+  const bool yes = answer.yes;
   const bool shown = o.iccma23() && yes == (o.task == "DC");
-  if (shown && !solver.has_witness) {
+  if (shown && !answer.witness) {
     fail("the solver kept no witness for its answer");
     return false;
   }
   std::cout << (yes ? "YES" : "NO") << '\n';
-  if (shown) print_w_line(aaf, solver.witness);
+  if (shown) print_w_line(aaf, *answer.witness);
   return true;
 }
 
@@ -448,14 +461,7 @@ std::unique_ptr<Solver> make_sat_solver(const Options& o, bool debug) {
   SatSolver::Config cfg;
   cfg.statistics = debug;
   cfg.witnesses = prints_witness(o);
-  const struct {
-    const char* name;
-    SatSolver::Semantics semantics;
-  } table[] = {{"ST", SatSolver::Semantics::ST},   {"CO", SatSolver::Semantics::CO},
-               {"PR", SatSolver::Semantics::PR},   {"SST", SatSolver::Semantics::SST},
-               {"STG", SatSolver::Semantics::STG}, {"ID", SatSolver::Semantics::ID}};
-  for (const auto& t : table)
-    if (o.semantics == t.name) return std::make_unique<SatSolver>(t.semantics, cfg);
+  if (const auto sem = semantics_named(o.semantics)) return std::make_unique<SatSolver>(*sem, cfg);
   fail("Semantics " + o.semantics + " not supported");
   return nullptr;
 }
@@ -497,12 +503,13 @@ bool run_task(int argcnt, char** args, bool dot) {
   clock.stop("heuristic");
 
   if (o.task == "EE" || o.task == "SE") {
-    const auto exts = solver->enum_exts(ar, pred, o.task == "EE" ? 0 : 1);
+    Answer answer = solver->enum_exts(ar, o.task == "EE" ? 0 : 1);
+    const auto& exts = answer.extensions;
     if (o.dot) {
       print_dot(aaf, o.task == "SE" && !exts.empty() ? &exts.front() : nullptr, grounded);
       return true;
     }
-    print_messages(solver->notes, o.iccma23(), debug);
+    print_stats(answer.stats, engine == "search" && !o.iccma23(), debug);
     print_enum_answer(o, aaf, exts);
   } else if (o.task == "DS" || o.task == "DC") {
     if (o.item.empty()) {
@@ -513,13 +520,13 @@ bool run_task(int argcnt, char** args, bool dot) {
       fail("Argument " + quoted_name(o.item) + " not found");
       return false;
     }
-    const bool yes = solver->justify(aaf, ar, itemIndex, o.task == "DS", pred);
+    const Answer answer = solver->justify(ar, itemIndex, o.task == "DS");
     if (o.dot) {
-      print_dot(aaf, solver->has_witness ? &solver->witness : nullptr, grounded);
+      print_dot(aaf, answer.witness ? &*answer.witness : nullptr, grounded);
       return true;
     }
-    print_messages(solver->notes, o.iccma23(), debug);
-    if (!print_query_answer(o, aaf, yes, *solver)) return false;
+    print_stats(answer.stats, engine == "search" && !o.iccma23(), debug);
+    if (!print_query_answer(o, aaf, answer)) return false;
   } else {
     fail("Unknown task " + o.task);
     return false;

@@ -10,7 +10,7 @@
 
 #include "model/AAF.h"
 #include "model/collector.h"
-#include "search/solver.h"
+#include "core/grounded.h"
 #include "sat/sat_instance.h"
 
 class Encoding {

@@ -33,8 +33,6 @@ bool contains(const extension_t& ext, arg_t a) {
   return std::binary_search(ext.begin(), ext.end(), a);
 }
 
-std::string ms(double s) { return std::to_string(static_cast<long long>(s * 1000 + 0.5)) + " ms"; }
-
 }  // namespace
 
 void SatSolver::prepare(const AttackRelation& ar, bool credulous_query) {
@@ -287,7 +285,7 @@ bool SatSolver::sceptical_preferred(arg_t arg, bool need_witness) {
   }
 }
 
-std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, int max_cnt) {
+Answer SatSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = encode_s;
   prepare(ar);
@@ -308,8 +306,10 @@ std::vector<extension_t> SatSolver::enum_exts(const AttackRelation& ar, Pred&, i
     exts = enumerate_preferred(max_cnt);
   }
   total_s += seconds_since(t0) - (encode_s - encode0);
-  add_statistics();
-  return exts;
+  Answer answer;
+  answer.extensions = std::move(exts);
+  add_statistics(answer.stats);
+  return answer;
 }
 
 bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
@@ -348,7 +348,7 @@ bool SatSolver::in_ideal(arg_t arg) {
   return contains(ideal(), arg);
 }
 
-bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical_task, Pred&) {
+Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = encode_s;
   const bool restricted = restrict_to_ancestors(ar, arg, sceptical_task);
@@ -380,25 +380,32 @@ bool SatSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptica
       has_witness = false;  // only complete witnesses carry over
       witness.clear();
     }
-    if (cfg.statistics)
-      notes.err("sat: the query depends on " + std::to_string(part->global.size()) + " of " +
-                std::to_string(ar.arg_cnt) + " arguments\n");
   }
   total_s += seconds_since(t0) - (encode_s - encode0);
-  add_statistics();
-  return yes;
+  Answer answer;
+  answer.yes = yes;
+  if (has_witness) answer.witness = witness;
+  if (cfg.statistics && restricted)
+    answer.stats.add("query_part_arguments", static_cast<std::int64_t>(part->global.size()));
+  add_statistics(answer.stats);
+  return answer;
 }
 
-void SatSolver::add_statistics() {
+void SatSolver::add_statistics(Statistics& stats) const {
   if (!cfg.statistics) return;
-  notes.err(std::string("sat: ") + sat->signature() + ", instances 1, calls " +
-            std::to_string(sat->calls()) + ", variables " + std::to_string(sat->vars()) +
-            ", clauses " + std::to_string(sat->clauses()) + ", conflicts " +
-            std::to_string(sat->conflicts()) + "\n");
-  if (walk_cnt > 0)
-    notes.err("sat: stable walks " + std::to_string(walk_cnt) + ", flips " +
-              std::to_string(walk_flips) + ", found " + std::to_string(walk_found) + "\n");
-  notes.err("sat: time encode " + ms(encode_s) + ", solve " + ms(sat->solve_seconds()) +
-            ", walk " + ms(walk_s) + ", other " +
-            ms(std::max(0.0, total_s - sat->solve_seconds() - walk_s)) + "\n");
+  auto ms = [](double sec) { return static_cast<std::int64_t>(sec * 1000 + 0.5); };
+  stats.solver = sat->signature();
+  stats.add("sat_calls", sat->calls());
+  stats.add("sat_variables", sat->vars());
+  stats.add("sat_clauses", sat->clauses());
+  stats.add("sat_conflicts", sat->conflicts());
+  if (walk_cnt > 0) {
+    stats.add("walks", walk_cnt);
+    stats.add("walk_flips", walk_flips);
+    stats.add("walks_found", walk_found);
+  }
+  stats.add("encode_ms", ms(encode_s));
+  stats.add("solve_ms", ms(sat->solve_seconds()));
+  stats.add("walk_ms", ms(walk_s));
+  stats.add("other_ms", ms(std::max(0.0, total_s - sat->solve_seconds() - walk_s)));
 }

@@ -9,16 +9,19 @@
 #include <memory>
 #include <vector>
 
-#include "search/solver.h"
+#include "core/grounded.h"
+#include "core/solver.h"
+#include "core/task.h"
 #include "sat/encoding.h"
 #include "sat/sat_instance.h"
 #include "sat/stable_walk.h"
 
 class SatSolver : public Solver {
  public:
-  enum class Semantics { CO, PR, ST, SST, STG, ID };
+  // Every semantics but GR, which the grounded solver answers.
+  using Semantics = ::Semantics;
   struct Config {
-    bool statistics = false;    // notes get statistics lines for stderr
+    bool statistics = false;    // answers carry the solver's statistics
     bool fix_as_units = false;  // grounded decisions as unit clauses, not constants
     // Keep witnesses: without, a preferred answer that needs no grown
     // extension is given without growing one.
@@ -33,9 +36,8 @@ class SatSolver : public Solver {
 
   // The first call encodes `ar`; later calls on the same relation reuse the
   // instance and what it learned.
-  std::vector<extension_t> enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) override;
-  bool justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
-               Pred& prediction) override;
+  Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
+  Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
 
  private:
   // credulous_query: the instance answers DC queries only.
@@ -90,7 +92,7 @@ class SatSolver : public Solver {
   const extension_t& ideal();
   bool in_ideal(arg_t arg);
   extension_t largest_admissible_subset(const extension_t& set) const;
-  void add_statistics();
+  void add_statistics(Statistics& stats) const;
   // DC-CO, and DC and DS under PR and ID without a witness, depend only on
   // the query's ancestors (the arguments with a path of attacks to it):
   // complete, preferred and ideal semantics are directional. Builds that part into `part` when it
@@ -120,6 +122,9 @@ class SatSolver : public Solver {
     std::vector<arg_t> global;  // framework id of each part id
   };
   std::unique_ptr<Part> part;
+  // The extension that shows the last query's answer, when kept.
+  bool has_witness = false;
+  extension_t witness;
   std::unique_ptr<StableWalk> walker;  // on `encoded`, built on first use
   bool walk_off = false;
   extension_t stable_ext;              // a stable extension, once stable_state is 1

@@ -32,15 +32,10 @@ inline bool is_self_attacker(const AttackRelation& ar, arg_t arg) {
   return false;
 }
 
-// The statistics line both searches hand to the driver.
-inline std::string backtracks_line(int count) {
-  return "Number of backtracks: " + std::to_string(count) + '\n';
-}
-
-// The extension that decided a query, as the solver's witness.
-inline void keep_witness(Solver& solver, const ArgumentJustifier& justifier) {
-  solver.has_witness = justifier.has_deciding();
-  solver.witness = justifier.deciding_extension();
+// The query's answer and the extension that decided it, as the witness.
+inline void keep_answer(Answer& answer, const ArgumentJustifier& justifier) {
+  answer.yes = justifier.is_justified();
+  if (justifier.has_deciding()) answer.witness = justifier.deciding_extension();
 }
 
 // A rule provides:

@@ -114,60 +114,55 @@ void MaximalFilter::report_ext_labelling(const labelling_t& labels) {
 
 // ---------------------------------------------------------------- solvers
 
-std::vector<extension_t> CompleteSolver::enum_exts(const AttackRelation& ar, Pred&, int max_cnt) {
+Answer CompleteSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   ExtensionEnumerator results(max_cnt);
   CompleteEnumerator search(ar, false);
   search.enumComplete(heuristic, results);
-  return std::move(results.exts);
+  Answer answer;
+  answer.extensions = std::move(results.exts);
+  return answer;
 }
 
-bool CompleteSolver::justify(AAF& aaf, const AttackRelation& ar, arg_t arg, bool sceptical,
-                             Pred& prediction) {
-  has_witness = false;
-  witness.clear();
+Answer CompleteSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical) {
   // In every complete extension exactly when in the least one, which is
   // then also the witness of a NO.
-  if (sceptical) {
-    GroundedSolver grounded;
-    const bool yes = grounded.justify(aaf, ar, arg, true, prediction);
-    has_witness = grounded.has_witness;
-    witness = std::move(grounded.witness);
-    return yes;
-  }
-  if (is_self_attacker(ar, arg)) return false;
+  if (sceptical) return GroundedSolver().justify(ar, arg, true);
+  Answer answer;
+  if (is_self_attacker(ar, arg)) return answer;
   ArgumentJustifier justifier(arg, false);
   CompleteEnumerator search(ar, false);
-  if (!search.set_in(arg, indices::STOP, justifier)) return false;
+  if (!search.set_in(arg, indices::STOP, justifier)) return answer;
   search.enumComplete(heuristic, justifier);
-  keep_witness(*this, justifier);
-  return justifier.is_justified();
+  keep_answer(answer, justifier);
+  return answer;
 }
 
-std::vector<extension_t> PreferredSolver::enum_exts(const AttackRelation& ar, Pred&, int max_cnt) {
+Answer PreferredSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   ExtensionEnumerator results(max_cnt);
   MaximalFilter filter(results);
   CompleteEnumerator search(ar, true);
   search.enumComplete(heuristic, filter);
-  return std::move(results.exts);
+  Answer answer;
+  answer.extensions = std::move(results.exts);
+  return answer;
 }
 
 // The deciding report is preferred, not merely complete: every report the
 // filter passes is, because the search tries IN first and so reaches any
 // complete superset of a labelling before the labelling itself.
-bool PreferredSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred&) {
-  has_witness = false;
-  witness.clear();
+Answer PreferredSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical) {
+  Answer answer;
   ArgumentJustifier justifier(arg, sceptical);
   MaximalFilter filter(justifier);
   CompleteEnumerator search(ar, true);
   if (!sceptical) {
     if (!search.set_in(arg, indices::STOP, justifier) || is_self_attacker(ar, arg)) {
-      notes.out(backtracks_line(search.backtrack_count()));  // 0: the search never ran
-      return false;
+      answer.stats.add("backtracks", search.backtrack_count());  // 0: the search never ran
+      return answer;
     }
   }
   search.enumComplete(heuristic, filter);
-  notes.out(backtracks_line(search.backtrack_count()));
-  keep_witness(*this, justifier);
-  return justifier.is_justified();
+  answer.stats.add("backtracks", search.backtrack_count());
+  keep_answer(answer, justifier);
+  return answer;
 }

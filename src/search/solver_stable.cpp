@@ -86,37 +86,38 @@ struct StableRule {
 class StableEnumerator : public LabellingSearch<StableRule> {
  public:
   explicit StableEnumerator(const AttackRelation& relation) : LabellingSearch<StableRule>(relation) {}
-  void enumStable(Heuristic& heuristic, ExtensionCollector& results, Pred&) {
+  void enumStable(Heuristic& heuristic, ExtensionCollector& results) {
     run(heuristic, results);
   }
 };
 
 }  // namespace
 
-std::vector<extension_t> StableSolver::enum_exts(const AttackRelation& ar, Pred& pred, int max_cnt) {
+Answer StableSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   ExtensionEnumerator results(max_cnt);
   StableEnumerator search(ar);
-  search.enumStable(heuristic, results, pred);
-  notes.out(backtracks_line(search.backtrack_count()));
-  notes.out("Number of Extensions: " + std::to_string(results.exts.size()) + '\n');
-  return std::move(results.exts);
+  search.enumStable(heuristic, results);
+  Answer answer;
+  answer.stats.add("backtracks", search.backtrack_count());
+  answer.stats.add("extensions", static_cast<std::int64_t>(results.exts.size()));
+  answer.extensions = std::move(results.exts);
+  return answer;
 }
 
-bool StableSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred& pred) {
-  has_witness = false;
-  witness.clear();
+Answer StableSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical) {
+  Answer answer;
   ArgumentJustifier justifier(arg, sceptical);
   StableEnumerator search(ar);
   if (!sceptical && is_self_attacker(ar, arg)) {
-    notes.out(backtracks_line(search.backtrack_count()));
-    return false;
+    answer.stats.add("backtracks", search.backtrack_count());
+    return answer;
   }
   // Look for a stable labelling that contradicts (sceptical) or confirms
   // (credulous) the query; a report may already come from this first step.
   const bool open = sceptical ? search.set_out(arg, indices::STOP, justifier)
                               : search.set_in(arg, indices::STOP, justifier);
-  if (open) search.enumStable(heuristic, justifier, pred);
-  notes.out(backtracks_line(search.backtrack_count()));
-  keep_witness(*this, justifier);
-  return justifier.is_justified();
+  if (open) search.enumStable(heuristic, justifier);
+  answer.stats.add("backtracks", search.backtrack_count());
+  keep_answer(answer, justifier);
+  return answer;
 }

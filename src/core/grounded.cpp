@@ -4,7 +4,7 @@
 // (sweeps are quadratic on a chain whose attacks run towards lower ids).
 #include <vector>
 
-#include "search/solver.h"
+#include "core/grounded.h"
 
 labelling_t grounded_labelling(const AttackRelation& ar, const extension_t& seed) {
   const int n = ar.arg_cnt;
@@ -36,15 +36,17 @@ extension_t GroundedSolver::find_ext(const AttackRelation& ar) {
   return extension_of(grounded_labelling(ar));
 }
 
-std::vector<extension_t> GroundedSolver::enum_exts(const AttackRelation& ar, Pred&, int) {
-  return {find_ext(ar)};
+Answer GroundedSolver::enum_exts(const AttackRelation& ar, int) {
+  Answer answer;
+  answer.extensions.push_back(find_ext(ar));
+  return answer;
 }
 
-bool GroundedSolver::justify(AAF&, const AttackRelation& ar, arg_t arg, bool sceptical, Pred&) {
+Answer GroundedSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical) {
   // One whole propagation: the witness, when there is one, is all of it.
   const labelling_t lab = grounded_labelling(ar);
-  const bool in = lab[arg] == labels::IN;
-  has_witness = in != sceptical;
-  witness = has_witness ? extension_of(lab) : extension_t();
-  return in;
+  Answer answer;
+  answer.yes = lab[arg] == labels::IN;
+  if (answer.yes != sceptical) answer.witness = extension_of(lab);
+  return answer;
 }

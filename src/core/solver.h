@@ -1,0 +1,14 @@
+// The interface the driver calls for one task; both engines implement it.
+#pragma once
+
+#include "core/answer.h"
+#include "model/AAF.h"
+
+class Solver {
+ public:
+  virtual ~Solver() = default;
+  // EE (max_cnt 0: all) and SE (max_cnt 1).
+  virtual Answer enum_exts(const AttackRelation& ar, int max_cnt) = 0;
+  // DC (sceptical false) and DS of `arg`.
+  virtual Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) = 0;
+};

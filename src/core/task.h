@@ -1,0 +1,93 @@
+// Tasks as values: a problem and a semantics, named once in the tables
+// below. `--problems`, the help text and both engines' dispatch read these
+// tables, so a new semantics or engine is one row plus its implementation.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class Problem { EE, SE, DC, DS };
+enum class Semantics { CO, PR, ST, GR, SST, STG, ID };
+enum class Engine { SEARCH, SAT };
+
+struct Task {
+  Problem problem;
+  Semantics semantics;
+};
+
+struct ProblemRow {
+  Problem problem;
+  const char* name;
+  bool query;  // asks about the argument named with -a
+};
+
+struct SemanticsRow {
+  Semantics semantics;
+  const char* name;
+  bool search;  // the labelling search computes it
+  bool sat;     // the SAT engine computes it
+};
+
+struct EngineRow {
+  Engine engine;
+  const char* name;
+};
+
+inline constexpr ProblemRow PROBLEMS[] = {
+    {Problem::EE, "EE", false},
+    {Problem::SE, "SE", false},
+    {Problem::DC, "DC", true},
+    {Problem::DS, "DS", true},
+};
+
+inline constexpr SemanticsRow SEMANTICS[] = {
+    {Semantics::CO, "CO", true, true},    {Semantics::PR, "PR", true, true},
+    {Semantics::ST, "ST", true, true},    {Semantics::GR, "GR", true, true},
+    {Semantics::SST, "SST", false, true}, {Semantics::STG, "STG", false, true},
+    {Semantics::ID, "ID", false, true},
+};
+
+inline constexpr EngineRow ENGINES[] = {
+    {Engine::SEARCH, "search"},
+    {Engine::SAT, "sat"},
+};
+
+// Every task, in the order `--problems` lists them (scripts read that line).
+inline constexpr Task TASKS[] = {
+    {Problem::EE, Semantics::ST},  {Problem::EE, Semantics::CO},  {Problem::EE, Semantics::PR},
+    {Problem::SE, Semantics::ST},  {Problem::SE, Semantics::CO},  {Problem::SE, Semantics::PR},
+    {Problem::SE, Semantics::GR},  {Problem::DC, Semantics::ST},  {Problem::DC, Semantics::CO},
+    {Problem::DC, Semantics::PR},  {Problem::DC, Semantics::GR},  {Problem::DS, Semantics::ST},
+    {Problem::DS, Semantics::CO},  {Problem::DS, Semantics::PR},  {Problem::EE, Semantics::GR},
+    {Problem::DS, Semantics::GR},  {Problem::EE, Semantics::SST}, {Problem::SE, Semantics::SST},
+    {Problem::DC, Semantics::SST}, {Problem::DS, Semantics::SST}, {Problem::EE, Semantics::STG},
+    {Problem::SE, Semantics::STG}, {Problem::DC, Semantics::STG}, {Problem::DS, Semantics::STG},
+    {Problem::EE, Semantics::ID},  {Problem::SE, Semantics::ID},  {Problem::DC, Semantics::ID},
+    {Problem::DS, Semantics::ID},
+};
+
+const ProblemRow& row_of(Problem p);
+const SemanticsRow& row_of(Semantics s);
+inline const char* name_of(Problem p) { return row_of(p).name; }
+inline const char* name_of(Semantics s) { return row_of(s).name; }
+const char* name_of(Engine e);
+std::string name_of(const Task& t);  // "DC-PR"
+
+// Table lookups by exact name; nothing when no row has it.
+std::optional<Problem> problem_named(std::string_view name);
+std::optional<Semantics> semantics_named(std::string_view name);
+std::optional<Engine> engine_named(std::string_view name);
+
+bool is_query(Problem p);
+bool serves(Engine e, Semantics s);
+// The one engine that computes `s`, when only one does.
+std::optional<Engine> sole_engine(Semantics s);
+// GR, and SE and DS under CO, are answered by the grounded computation
+// whatever the engine.
+bool on_grounded_solver(const Task& t);
+
+// "[EE-ST,EE-CO,...]", the --problems line without its line end.
+std::string task_listing();
+// "CO, PR, ST, GR, SST, STG, ID": the semantics names for help texts.
+std::string semantics_names();
