@@ -234,6 +234,49 @@ class Disagreement(Scratch):
         self.assertEqual({r["valid"] for r in rows if r["task"] != "EE-ST"}, {"yes"})
 
 
+class Tasks(Scratch):
+    def test_the_task_list_is_that_of_tarvind_problems(self):
+        # Lists a task the lab has never heard of; answers with a witness no check could pass.
+        fake = self.script("tarvind", 'case "$1" in --problems) echo "[DC-PR,DC-NEW]";; '
+                           '*) echo YES; echo w 9;; esac\n')
+        inst = os.path.join(FIX, "cycle3.apx")
+        res = subprocess.run([sys.executable, RACE, "--tarvind", fake, "--out", self.dir, "--instances", inst,
+                              "--tasks", "DC-PR,DC-CO"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(res.returncode, 2)
+        self.assertIn("race: unknown task DC-CO: tarvind --problems lists DC-PR,DC-NEW", res.stderr)
+        for argv in (["--tarvind", fake, "--config", "t="],
+                     # other solvers only and no tarvind: the task is taken unchecked
+                     ["--tarvind", os.path.join(self.dir, "none"), "--solver", "t=" + fake]):
+            with self.subTest(argv=argv):
+                rc, rows, _ = self.race(*argv, "--instances", inst, "--tasks", "DC-NEW")
+                self.assertEqual(rc, 0)
+                self.assertEqual([(r["status"], r["answer"], r["valid"], r["check"]) for r in rows],
+                                 [("solved", "YES", "", "UNCHECKED")])
+
+    def test_unchecked_semantics_are_still_compared(self):
+        liar = self.script("liar", "echo NO\n")
+        inst = os.path.join(FIX, "cycle3.apx")
+        rc, rows, out = self.race("--config", "a=", "--config", "b=", "--solver", "liar=" + liar,
+                                  "--instances", inst, "--tasks", "DC-SST,SE-STG,EE-ID", "--queries", "3")
+        self.assertEqual(rc, 1)
+        honest = [r for r in rows if r["config"] != "liar"]
+        self.assertEqual({(r["status"], r["valid"], r["check"]) for r in honest}, {("solved", "", "UNCHECKED")})
+        by = {(r["config"], r["task"], r["query"]): r for r in rows}
+        self.assertEqual(by[("a", "DC-SST", "x")]["answer"], "YES")
+        self.assertEqual(by[("a", "EE-ID", "")]["answer"], "[[]]")
+        for key in (("liar", "DC-SST", "x"), ("liar", "SE-STG", "")):
+            self.assertEqual(by[key]["check"], "UNCHECKED+DISAGREE")
+        summary = read(os.path.join(out, "summary.md"))
+        self.assertIn("UNCHECKED: the answers of DC-SST, EE-ID, SE-STG are not tested", summary)
+        self.assertIn("| a | DC-SST | 3 | 3 | 0 | 0 |", summary)
+        self.assertIn("| liar | DC-SST | 3 | 3 | 0 | 0 |", summary)
+        ranking = [tuple(c.strip() for c in l.split("|")[2:7:4])
+                   for l in summary.splitlines() if l[:4] in ("| 1 ", "| 2 ", "| 3 ")]
+        self.assertEqual(sorted(ranking[:2]), [("a", "0"), ("b", "0")])  # a and b tie on answers
+        self.assertEqual(ranking[2], ("liar", "**DISAGREE 4**"))
+        self.assertIn("UNCHECKED", read(os.path.join(out, "report.html")))
+
+
 class Outputs(Scratch):
     def test_race_writes_every_output_and_merges(self):
         self.assertTrue(shutil.which("gnuplot"), "gnuplot is needed (Debian package gnuplot-nox)")
