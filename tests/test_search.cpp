@@ -529,34 +529,34 @@ struct Outcome {
   bool operator==(const Outcome& o) const { return exts == o.exts && yes == o.yes && out == o.out; }
 };
 
-enum class Task { EE_CO, EE_PR, EE_ST, SE_ST, DC_CO, DC_PR, DS_PR, DC_ST, DS_ST };
+enum class SearchTask { EE_CO, EE_PR, EE_ST, SE_ST, DC_CO, DC_PR, DS_PR, DC_ST, DS_ST };
 
-Outcome reference(Task t, const AttackRelation& ar, Heuristic& h, int a) {
+Outcome reference(SearchTask t, const AttackRelation& ar, Heuristic& h, int a) {
   Outcome o;
   switch (t) {
-    case Task::EE_CO: {
+    case SearchTask::EE_CO: {
       ExtensionEnumerator r(0);
       RefComplete(ar, false).enumComplete(h, r);
       o.exts = r.exts;
       break;
     }
-    case Task::EE_PR: {
+    case SearchTask::EE_PR: {
       ExtensionEnumerator r(0);
       RefMaximalFilter f(r);
       RefComplete(ar, true).enumComplete(h, f);
       o.exts = r.exts;
       break;
     }
-    case Task::EE_ST:
-    case Task::SE_ST: {
-      ExtensionEnumerator r(t == Task::EE_ST ? 0 : 1);
+    case SearchTask::EE_ST:
+    case SearchTask::SE_ST: {
+      ExtensionEnumerator r(t == SearchTask::EE_ST ? 0 : 1);
       RefStable s(ar);
       s.enumStable(h, r);
       o.exts = r.exts;
       o.out = stable_stats(s.backtrackCount, static_cast<int>(r.exts.size()));
       break;
     }
-    case Task::DC_CO: {
+    case SearchTask::DC_CO: {
       if (ref_is_self_attacker(ar, a)) break;
       ArgumentJustifier j(a, false);
       RefComplete s(ar, false);
@@ -564,9 +564,9 @@ Outcome reference(Task t, const AttackRelation& ar, Heuristic& h, int a) {
       o.yes = j.is_justified();
       break;
     }
-    case Task::DC_PR:
-    case Task::DS_PR: {
-      const bool sceptical = t == Task::DS_PR;
+    case SearchTask::DC_PR:
+    case SearchTask::DS_PR: {
+      const bool sceptical = t == SearchTask::DS_PR;
       ArgumentJustifier j(a, sceptical);
       RefMaximalFilter f(j);
       RefComplete s(ar, true);
@@ -577,9 +577,9 @@ Outcome reference(Task t, const AttackRelation& ar, Heuristic& h, int a) {
       o.out = backtracks(s.backtrackCount);
       break;
     }
-    case Task::DC_ST:
-    case Task::DS_ST: {
-      const bool sceptical = t == Task::DS_ST;
+    case SearchTask::DC_ST:
+    case SearchTask::DS_ST: {
+      const bool sceptical = t == SearchTask::DS_ST;
       ArgumentJustifier j(a, sceptical);
       RefStable s(ar);
       if (sceptical || !ref_is_self_attacker(ar, a)) {
@@ -594,22 +594,22 @@ Outcome reference(Task t, const AttackRelation& ar, Heuristic& h, int a) {
   return o;
 }
 
-Outcome production(Task t, const AttackRelation& ar, Heuristic& h, int a) {
+Outcome production(SearchTask t, const AttackRelation& ar, Heuristic& h, int a) {
   Outcome o;
   CompleteSolver co(h);
   PreferredSolver pr(h);
   StableSolver st(h);
   Answer r;
   switch (t) {
-    case Task::EE_CO: r = co.enum_exts(ar, 0); break;
-    case Task::EE_PR: r = pr.enum_exts(ar, 0); break;
-    case Task::EE_ST: r = st.enum_exts(ar, 0); break;
-    case Task::SE_ST: r = st.enum_exts(ar, 1); break;
-    case Task::DC_CO: r = co.justify(ar, a, false); break;
-    case Task::DC_PR: r = pr.justify(ar, a, false); break;
-    case Task::DS_PR: r = pr.justify(ar, a, true); break;
-    case Task::DC_ST: r = st.justify(ar, a, false); break;
-    case Task::DS_ST: r = st.justify(ar, a, true); break;
+    case SearchTask::EE_CO: r = co.enum_exts(ar, 0); break;
+    case SearchTask::EE_PR: r = pr.enum_exts(ar, 0); break;
+    case SearchTask::EE_ST: r = st.enum_exts(ar, 0); break;
+    case SearchTask::SE_ST: r = st.enum_exts(ar, 1); break;
+    case SearchTask::DC_CO: r = co.justify(ar, a, false); break;
+    case SearchTask::DC_PR: r = pr.justify(ar, a, false); break;
+    case SearchTask::DS_PR: r = pr.justify(ar, a, true); break;
+    case SearchTask::DC_ST: r = st.justify(ar, a, false); break;
+    case SearchTask::DS_ST: r = st.justify(ar, a, true); break;
   }
   o.exts = std::move(r.extensions);
   o.yes = r.yes;
@@ -650,8 +650,8 @@ TEST(LabellingSearch, IterativePropagationMatchesRecursiveReference) {
       "+ * scc 1000 * -1 * outpath inpath", "dynindeg 5 1", "+ outdeg dynindeg 3 -1",
       "+ indeg defor 5 2",                  "dynexp 4",     "dynindegrat 4",
   };
-  const Task tasks[] = {Task::EE_CO, Task::EE_PR, Task::EE_ST, Task::SE_ST, Task::DC_CO,
-                        Task::DC_PR, Task::DS_PR, Task::DC_ST, Task::DS_ST};
+  const SearchTask tasks[] = {SearchTask::EE_CO, SearchTask::EE_PR, SearchTask::EE_ST, SearchTask::SE_ST, SearchTask::DC_CO,
+                        SearchTask::DC_PR, SearchTask::DS_PR, SearchTask::DC_ST, SearchTask::DS_ST};
   const unsigned seed = 4711;
   std::mt19937 rng(seed);
   for (int round = 0; round < 600; ++round) {
@@ -684,8 +684,8 @@ TEST(LabellingSearch, IterativePropagationMatchesRecursiveReference) {
     for (auto& [name, build] : orderings) {
       std::unique_ptr<Heuristic> hp = build(), hr = build();
       if (!hp) continue;  // expression not available yet
-      for (Task t : tasks) {
-        const bool per_argument = t >= Task::DC_CO;
+      for (SearchTask t : tasks) {
+        const bool per_argument = t >= SearchTask::DC_CO;
         for (size_t k = 0; k < (per_argument ? queried.size() : 1); ++k) {
           const int a = per_argument ? queried[k] : -1;
           const Outcome want = reference(t, *f.ar, *hr, a);

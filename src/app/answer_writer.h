@@ -1,10 +1,50 @@
-// The answer writers: one per output style (the bracketed style of APX and
-// TGF input, the ICCMA 2023 style of i23 input), and the statistics lines.
+// The answer writers, one per output style: the bracketed style of APX and
+// TGF input, and the ICCMA 2023 style of i23 input. Both write to standard
+// output; the statistics lines are written here too.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/answer.h"
+#include "core/task.h"
+#include "model/AAF.h"
+
+class AnswerWriter {
+ public:
+  explicit AnswerWriter(const AAF& framework) : aaf(framework) {}
+  virtual ~AnswerWriter() = default;
+  // EE and SE.
+  virtual void extensions(Problem problem, const std::vector<extension_t>& exts) = 0;
+  // DC and DS; false (message written) when the style needs a witness the
+  // solver did not keep.
+  virtual bool query(Problem problem, const Answer& answer) = 0;
+
+ protected:
+  const AAF& aaf;
+};
+
+// "[[a,b],[c]]", "[a,b]", "YES"/"NO": no witness.
+class BracketWriter : public AnswerWriter {
+ public:
+  using AnswerWriter::AnswerWriter;
+  void extensions(Problem problem, const std::vector<extension_t>& exts) override;
+  bool query(Problem problem, const Answer& answer) override;
+};
+
+// "w" lines, "YES"/"NO", and the witness of a DC YES or a DS NO.
+class Iccma23Writer : public AnswerWriter {
+ public:
+  using AnswerWriter::AnswerWriter;
+  void extensions(Problem problem, const std::vector<extension_t>& exts) override;
+  bool query(Problem problem, const Answer& answer) override;
+
+ private:
+  void w_line(const extension_t& ext);
+};
+
+std::unique_ptr<AnswerWriter> make_writer(bool iccma23, const AAF& aaf);
 
 // The search's counts as the lines stored scripts read on standard output:
 // "Number of backtracks: N", "Number of Extensions: N".

@@ -49,8 +49,8 @@ inline constexpr SemanticsRow SEMANTICS[] = {
 };
 
 inline constexpr EngineRow ENGINES[] = {
-    {Engine::SEARCH, "search"},
     {Engine::SAT, "sat"},
+    {Engine::SEARCH, "search"},
 };
 
 // Every task, in the order `--problems` lists them (scripts read that line).

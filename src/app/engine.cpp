@@ -1,0 +1,90 @@
+#include "app/engine.h"
+
+#include "app/ordering.h"
+#include "app/output.h"
+#include "core/grounded.h"
+#include "sat/sat_solver.h"
+#include "search/solver.h"
+
+namespace {
+
+// The engine when --engine is absent.
+Engine default_engine(const Options& o) {
+  if (o.semantics)
+    if (const auto only = sole_engine(*o.semantics)) return *only;
+  if (!o.heuristic.empty() || !o.pred_path.empty()) return Engine::SEARCH;
+  if (o.iccma23()) return Engine::SAT;
+  return Engine::SEARCH;
+}
+
+std::string engine_choices() {
+  std::string out;
+  for (const EngineRow& r : ENGINES) out += out.empty() ? r.name : std::string(" or ") + r.name;
+  return out;
+}
+
+// The labelling search's solver per semantics.
+std::unique_ptr<Solver> search_solver(Semantics s, Heuristic& h) {
+  switch (s) {
+    case Semantics::CO: return std::make_unique<CompleteSolver>(h);
+    case Semantics::PR: return std::make_unique<PreferredSolver>(h);
+    case Semantics::ST: return std::make_unique<StableSolver>(h);
+    default: return nullptr;
+  }
+}
+
+// Whether the answer shows a witness extension: the 2023 answers and the
+// picture do.
+bool prints_witness(const Options& o) { return o.iccma23() || o.dot; }
+
+}  // namespace
+
+std::optional<Engine> choose_engine(const Options& o) {
+  const std::optional<Engine> engine = o.engine_text.empty() ? default_engine(o) : engine_named(o.engine_text);
+  if (!engine) {
+    fail("Unknown engine \"" + o.engine_text + "\" (use " + engine_choices() + ")");
+    return std::nullopt;
+  }
+  if (o.semantics && !serves(*engine, *o.semantics)) {
+    const auto only = sole_engine(*o.semantics);
+    fail("Semantics " + o.semantics_text + " needs --engine " + (only ? name_of(*only) : "?"));
+    return std::nullopt;
+  }
+  if (*engine == Engine::SAT) {
+    const struct {
+      const char* name;
+      const std::string& value;
+    } search_only[] = {{"-H", o.heuristic},
+                       {"-pred", o.pred_path},
+                       {"-predH", o.pred_mode_text},
+                       {"-t", o.threshold_text}};
+    for (const auto& opt : search_only)
+      if (!opt.value.empty()) {
+        fail(std::string("Option ") + opt.name + " has no meaning with " +
+             (o.engine_text.empty() ? "semantics " + o.semantics_text
+                                    : std::string("--engine ") + name_of(*engine)));
+        return std::nullopt;
+      }
+  }
+  return engine;
+}
+
+std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, AAF& aaf, AttackRelation& ar,
+                                    Pred& pred, const std::string& predicted_label,
+                                    const extension_t& grounded,
+                                    std::unique_ptr<Heuristic>& heuristic) {
+  if (o.on_grounded_solver()) return std::make_unique<GroundedSolver>();
+  std::unique_ptr<Solver> solver;
+  if (engine == Engine::SEARCH) {
+    heuristic = build_heuristic(o, aaf, ar, pred, predicted_label, grounded);
+    if (!heuristic) return nullptr;
+    if (o.semantics) solver = search_solver(*o.semantics, *heuristic);
+  } else if (o.semantics) {
+    SatSolver::Config cfg;
+    cfg.statistics = o.debug();
+    cfg.witnesses = prints_witness(o);
+    solver = std::make_unique<SatSolver>(*o.semantics, cfg);
+  }
+  if (!solver) fail("Semantics " + o.semantics_text + " not supported");
+  return solver;
+}

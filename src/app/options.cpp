@@ -1,0 +1,130 @@
+#include "app/options.h"
+
+#include <cctype>
+
+#include "app/cli.h"
+#include "app/output.h"
+
+std::string format_listing() {
+  std::string out = "[";
+  for (const FormatRow& f : FORMATS) {
+    if (out.size() > 1) out += ',';
+    out += f.name;
+  }
+  return out + "]";
+}
+
+std::optional<Format> format_named(const std::string& value) {
+  std::string lower;
+  for (const char c : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const FormatRow& f : FORMATS)
+    if (lower == f.name) return f.format;
+  return std::nullopt;
+}
+
+std::optional<Format> format_of_name(const std::string& path) {
+  for (const FormatRow& f : FORMATS)
+    for (const char* ending : f.endings) {
+      if (!ending) continue;
+      const std::string tail = ending;
+      if (path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
+        return f.format;
+    }
+  return std::nullopt;
+}
+
+bool Options::on_grounded_solver() const {
+  return is(Semantics::GR) || (is(Semantics::CO) && (is(Problem::DS) || is(Problem::SE)));
+}
+
+namespace {
+
+// "PP-SS", or "PP-SSS" for a semantics with a three-letter name; byte 3 is
+// not examined.
+bool split_task(const std::string& value, Options& o) {
+  if (value.size() == 6) {
+    const auto sem = semantics_named(value.substr(3));
+    if (!sem) return false;
+    o.semantics_text = value.substr(3);
+  } else if (value.size() == 5) {
+    o.semantics_text = value.substr(3, 2);
+  } else {
+    return false;
+  }
+  o.problem_text = value.substr(0, 2);
+  o.problem = problem_named(o.problem_text);
+  o.semantics = semantics_named(o.semantics_text);
+  return true;
+}
+
+PredMode pred_mode_of(const std::string& text) {
+  const struct {
+    const char* name;
+    PredMode mode;
+  } modes[] = {{"MLPred", PredMode::ML_PRED},
+               {"MLPredYES", PredMode::ML_PRED_YES},
+               {"MLPredNO", PredMode::ML_PRED_NO}};
+  if (text.empty()) return PredMode::NONE;
+  for (const auto& m : modes)
+    if (text == m.name) return m.mode;
+  return PredMode::ORDER;
+}
+
+// The reader named by "-fo" (any letter case), else by the exact file-name
+// ending; false when "-fo" names no known format (message written). A typo
+// must not read the file with the wrong reader.
+bool choose_format(Options& o) {
+  if (o.format_text.empty()) {
+    o.format = format_of_name(o.path);
+    for (const FormatRow& f : FORMATS)
+      if (o.format == f.format) o.format_text = f.name;  // for the diagnostic line
+    return true;
+  }
+  o.format = format_named(o.format_text);
+  if (!o.format) {
+    fail("Unknown format " + quoted_name(o.format_text));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool scan_options(int argcnt, char** args, Options& o) {
+  std::string task_value;
+  const struct {
+    const char* name;
+    std::string* value;
+  } table[] = {{"-p", &task_value},
+               {"-f", &o.path},
+               {"-fo", &o.format_text},
+               {"-a", &o.item},
+               {"-H", &o.heuristic},
+               {"-d", &o.debug_text},
+               {"-pred", &o.pred_path},
+               {"-t", &o.threshold_text},
+               {"-predH", &o.pred_mode_text},
+               {"--engine", &o.engine_text}};
+  // Arguments come in pairs; a final one without a partner is ignored.
+  for (int i = 1; i < argcnt - 1; i += 2) {
+    const std::string name = args[i];
+    for (const auto& opt : table) {
+      if (name != opt.name) continue;
+      *opt.value = args[i + 1];
+      if (opt.value == &task_value && !split_task(task_value, o)) {
+        fail("Unknown task: " + task_value);
+        return false;
+      }
+    }
+  }
+  if (!o.pred_path.empty() && o.pred_mode_text.empty()) o.pred_mode_text = "MLPred";
+  o.pred_mode = pred_mode_of(o.pred_mode_text);
+  // No number in the text gives 0.
+  if (!o.threshold_text.empty()) o.threshold = leading_decimal(o.threshold_text);
+  if (!choose_format(o)) return false;
+  if (o.problem_text.empty() || o.semantics_text.empty() || o.path.empty() || !o.format) {
+    fail("Obligatory params missing");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,62 @@
+// The command line of a task run, scanned once into typed values. Names that
+// no table row has stay as text, so that the failure naming them comes at
+// the step that needs them, as it always has.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/task.h"
+
+enum class Format { APX, TGF, I23 };
+
+struct FormatRow {
+  Format format;
+  const char* name;         // the -fo value, in any letter case
+  const char* endings[2];   // file-name endings that imply it (exact case)
+};
+
+inline constexpr FormatRow FORMATS[] = {
+    {Format::APX, "apx", {".apx", nullptr}},
+    {Format::TGF, "tgf", {".tgf", nullptr}},
+    {Format::I23, "i23", {".af", ".i23"}},
+};
+
+// "[apx,tgf,i23]", the --formats line without its line end.
+std::string format_listing();
+// The format a -fo value names, in any letter case.
+std::optional<Format> format_named(const std::string& value);
+// The format a file name's ending implies; a bare ending implies nothing.
+std::optional<Format> format_of_name(const std::string& path);
+
+// How the prediction orderings are chosen (-predH).
+enum class PredMode {
+  NONE,         // no -predH and no -pred
+  ML_PRED,      // "MLPred", the default with -pred
+  ML_PRED_YES,  // "MLPredYES"
+  ML_PRED_NO,   // "MLPredNO"
+  ORDER,        // any other text: the prediction order itself
+};
+
+struct Options {
+  std::string problem_text, semantics_text;  // the two halves of -p
+  std::optional<Problem> problem;
+  std::optional<Semantics> semantics;
+  std::string path, format_text, item, heuristic, debug_text, pred_path, threshold_text,
+      pred_mode_text, engine_text;
+  std::optional<Format> format;  // from -fo, else from the file name
+  PredMode pred_mode = PredMode::NONE;
+  float threshold = 0.35f;
+  bool dot = false;  // the framework in dot instead of the answer
+
+  // Answers as the 2023 competition rules write them: on i23 input only.
+  bool iccma23() const { return format == Format::I23; }
+  bool debug() const { return !debug_text.empty(); }
+  bool is(Problem p) const { return problem == p; }
+  bool is(Semantics s) const { return semantics == s; }
+  // GR, SE-CO and DS-CO: the grounded computation answers, in both engines.
+  bool on_grounded_solver() const;
+};
+
+// Scans option/value pairs; false when the run must end (message written).
+bool scan_options(int argcnt, char** args, Options& o);

@@ -1,0 +1,18 @@
+// The driver's two channels: answers on standard output, failures and
+// diagnostics on standard error.
+#pragma once
+
+#include <string>
+
+#include "model/messages.h"
+
+// "Fail: " and the message on standard error. stderr is unit-buffered and
+// tied to stdout, so stdout is flushed before every failure line and the two
+// streams interleave in step order. Control bytes from the input never reach
+// the terminal.
+void fail(const std::string& msg);
+
+// Writes what a unit below had to say, in its order, and forgets it. With
+// `quiet_out`, stdout holds the answer alone: lines meant for it go to stderr
+// when `debug`, else nowhere.
+void print_messages(Messages& messages, bool quiet_out = false, bool debug = false);
