@@ -4,7 +4,7 @@
 //   [2] queried argument   [3] ordering (index into EXPRESSIONS)
 //   [4..] attacks as (attacker, attacked) byte pairs, taken modulo n.
 // Every answer is checked against a brute force over all subsets, for every
-// engine in ENGINES; engines must also agree with each other.
+// engine in ENGINE_NAMES; engines must also agree with each other.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +16,8 @@
 
 namespace {
 
-const char* const TASKS[] = {"EE", "SE", "DC", "DS"};
-const char* const SEMANTICS[] = {"GR", "CO", "PR", "ST"};
+const char* const PROBLEM_NAMES[] = {"EE", "SE", "DC", "DS"};
+const char* const SEMANTICS_NAMES[] = {"GR", "CO", "PR", "ST"};
 const char* const EXPRESSIONS[] = {
     "+ * scc 1000 * -1 * outpath inpath",                               // general default
     "+ * scc 1000 + / + outdeg 1 + indeg 1 /  +  outpath inpath 1000",  // stable default
@@ -27,7 +27,7 @@ const char* const EXPRESSIONS[] = {
 };
 // Engines that answer the tasks; a new one is a name here and a branch in
 // make_solver.
-const char* const ENGINES[] = {"labelling", "sat"};
+const char* const ENGINE_NAMES[] = {"labelling", "sat"};
 
 // The solver the driver picks for the task, semantics and engine.
 std::unique_ptr<Solver> make_solver(const std::string& engine, const std::string& task,
@@ -76,7 +76,7 @@ std::string answer(const std::vector<extension_t>& exts) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const int n = data[0] % 9;
-  const std::string task = TASKS[data[1] & 3], semantics = SEMANTICS[(data[1] >> 2) & 3];
+  const std::string task = PROBLEM_NAMES[data[1] & 3], semantics = SEMANTICS_NAMES[(data[1] >> 2) & 3];
   const int item = n > 0 ? data[2] % n : -1;
   const char* const expression = EXPRESSIONS[data[3] % (sizeof EXPRESSIONS / sizeof *EXPRESSIONS)];
 
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(GroundedSolver().find_ext(ar) == want.gr);
 
   std::string first_answer;
-  for (const char* engine : ENGINES) {
+  for (const char* engine : ENGINE_NAMES) {
     Messages messages;
     std::istringstream in(expression);
     std::unique_ptr<Heuristic> h(parseHeuristic(aaf, ar, in, messages));
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       got = yes ? "YES" : "NO";
     }
     fuzz::check_permutation(*h, n);
-    if (engine == ENGINES[0]) first_answer = got;
+    if (engine == ENGINE_NAMES[0]) first_answer = got;
     FUZZ_CHECK(got == first_answer);
   }
   return 0;
