@@ -67,11 +67,12 @@ inline std::string write_file(const std::string& name, const std::string& conten
 // captured; `setup` runs in the child before the binary starts, to change
 // its limits, signal dispositions or standard output.
 template <typename Setup>
-Result run_child(const std::vector<std::string>& args, Setup setup) {
+Result run_child(const std::vector<std::string>& args, Setup setup,
+                 const std::string& binary = TARVIND_BIN) {
   static int counter = 0;
   const std::string base = scratch_dir() + "/run" + std::to_string(counter++);
   const std::string out_path = base + ".out", err_path = base + ".err";
-  std::vector<std::string> argv_s{TARVIND_BIN};
+  std::vector<std::string> argv_s{binary};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argv_s) argv.push_back(s.data());
@@ -116,6 +117,57 @@ inline std::string run_merged(const std::vector<std::string>& args) {
   // Any exit status is fine here; -1 means the shell did not run.
   if (std::system(cmd.c_str()) == -1) return "<system failed>";
   return slurp(path);
+}
+
+// Checks that standard output holds nothing but what the task prints: the
+// answer in the style of the input (i23: "w ..." lines, YES, NO; else the
+// bracketed forms), after the search's order listing and counts when
+// `listing`. Returns the first stray line, quoted, or "" when there is none.
+inline std::string stray_line(const std::string& out, const std::string& problem, bool i23,
+                              bool listing = false) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  if (!out.empty() && out.back() != '\n') return "\"" + lines.back() + "\" (no line end)";
+  size_t i = 0;
+  auto is_count = [](const std::string& l) {
+    for (const char* head : {"Number of backtracks: ", "Number of Extensions: "}) {
+      const std::string h = head;
+      if (l.size() > h.size() && l.compare(0, h.size(), h) == 0 &&
+          l.find_first_not_of("0123456789", h.size()) == std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  if (listing && i + 1 < lines.size() && lines[i] == "heuristic order " && lines[i + 1] == "first , second ") {
+    i += 2;
+    if (i < lines.size() && lines[i].empty()) ++i;  // the listing of no argument
+    while (i < lines.size() && lines[i].find(" , ") != std::string::npos && lines[i][0] != '[') ++i;
+  }
+  if (listing)
+    while (i < lines.size() && is_count(lines[i])) ++i;
+  auto w_line = [](const std::string& l) { return l == "w" || l.rfind("w ", 0) == 0; };
+  auto bracket = [](const std::string& l) { return l.size() >= 2 && l.front() == '[' && l.back() == ']'; };
+  const bool query = problem == "DC" || problem == "DS";
+  const size_t first = i;
+  for (; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    bool ok;
+    if (query)
+      ok = i == first ? (l == "YES" || l == "NO") : (i23 && i == first + 1 && w_line(l));
+    else if (i23)
+      ok = w_line(l) || (l == "NO" && lines.size() == first + 1);
+    else
+      ok = i == first && (bracket(l) || (problem == "SE" && l == "NO"));
+    if (!ok) return "\"" + l + "\"";
+  }
+  if (first == lines.size()) return "(no answer)";
+  if (query && i23) {
+    const bool yes = lines[first] == "YES";
+    const bool witness = lines.size() == first + 2;
+    if (witness != (yes == (problem == "DC"))) return "(witness line missing or extra)";
+  }
+  return "";
 }
 
 // The last line of `out`, without its line end.

@@ -2,6 +2,7 @@
 // diagnostics on standard error.
 #pragma once
 
+#include <streambuf>
 #include <string>
 
 #include "model/messages.h"
@@ -16,3 +17,20 @@ void fail(const std::string& msg);
 // `quiet_out`, stdout holds the answer alone: lines meant for it go to stderr
 // when `debug`, else nowhere.
 void print_messages(Messages& messages, bool quiet_out = false, bool debug = false);
+
+// Standard output belongs to the answer. While it lives, descriptor 1 points
+// at standard error (or nowhere when that is closed), so that what a linked
+// library writes to descriptor 1 cannot mix into the answer, and std::cout
+// writes to a duplicate of the original standard output.
+class AnswerChannel {
+ public:
+  AnswerChannel();
+  ~AnswerChannel();
+  AnswerChannel(const AnswerChannel&) = delete;
+  AnswerChannel& operator=(const AnswerChannel&) = delete;
+
+ private:
+  class Buffer;
+  Buffer* buffer;
+  std::streambuf* previous;
+};

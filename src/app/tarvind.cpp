@@ -287,6 +287,7 @@ int finish_output() {
 
 int main(int argcnt, char** args) {
   std::ios::sync_with_stdio(false);
+  const AnswerChannel channel;
   int status = 0;
   auto run = std::make_unique<Run>();
   try {
