@@ -1,43 +1,40 @@
 #include "app/answer_writer.h"
 
-#include <iostream>
-
 #include "app/output.h"
 
 void BracketWriter::extensions(Problem problem, const std::vector<extension_t>& exts) {
-  std::string out;
   if (problem == Problem::EE) {
-    out = "[";
+    out += "[";
     for (size_t i = 0; i < exts.size(); ++i) {
       if (i) out += ',';
       aaf.print(exts[i], out);
     }
     out += "]";
   } else if (exts.empty()) {
-    out = "NO";
+    out += "NO";
   } else {
     aaf.print(exts.front(), out);
   }
-  std::cout << out << '\n';
+  out += '\n';
 }
 
 bool BracketWriter::query(Problem, const Answer& answer) {
-  std::cout << (answer.yes ? "YES" : "NO") << '\n';
+  out += answer.yes ? "YES\n" : "NO\n";
   return true;
 }
 
 // "w" and the arguments, each after one blank.
 void Iccma23Writer::w_line(const extension_t& ext) {
-  std::string out = "w";
+  out += 'w';
   for (arg_t a : ext) {
     out += ' ';
     out += aaf.args[a].label;
   }
-  std::cout << out << '\n';
+  out += '\n';
 }
 
 void Iccma23Writer::extensions(Problem, const std::vector<extension_t>& exts) {
-  if (exts.empty()) std::cout << "NO\n";
+  if (exts.empty()) out += "NO\n";
   for (const extension_t& e : exts) w_line(e);
 }
 
@@ -47,7 +44,7 @@ bool Iccma23Writer::query(Problem problem, const Answer& answer) {
     fail("the solver kept no witness for its answer");
     return false;
   }
-  std::cout << (answer.yes ? "YES" : "NO") << '\n';
+  out += answer.yes ? "YES\n" : "NO\n";
   if (shown) w_line(*answer.witness);
   return true;
 }

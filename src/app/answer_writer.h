@@ -1,6 +1,7 @@
 // The answer writers, one per output style: the bracketed style of APX and
-// TGF input, and the ICCMA 2023 style of i23 input. Both write to standard
-// output; the statistics lines are written here too.
+// TGF input, and the ICCMA 2023 style of i23 input. They build the answer's
+// text, which the driver prints (and a certificate keeps); the statistics
+// lines are made here too.
 #pragma once
 
 #include <memory>
@@ -20,9 +21,12 @@ class AnswerWriter {
   // DC and DS; false (message written) when the style needs a witness the
   // solver did not keep.
   virtual bool query(Problem problem, const Answer& answer) = 0;
+  // What the calls so far wrote, line ends included.
+  const std::string& text() const { return out; }
 
  protected:
   const AAF& aaf;
+  std::string out;
 };
 
 // "[[a,b],[c]]", "[a,b]", "YES"/"NO": no witness.

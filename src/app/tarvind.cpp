@@ -162,6 +162,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
     }
     print_stats(o, *engine, answer.stats);
     writer->extensions(problem, answer.extensions);
+    std::cout << writer->text();
   } else {
     if (o.item.empty()) {
       fail("Params missing");
@@ -178,6 +179,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
     }
     print_stats(o, *engine, answer.stats);
     if (!writer->query(problem, answer)) return false;
+    std::cout << writer->text();
   }
   clock.stop("algorithm");
   if (o.debug()) clock.stop("algorithm");
