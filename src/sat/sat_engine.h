@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/answer.h"
 #include "core/grounded.h"
 #include "sat/encoding.h"
 #include "sat/sat_instance.h"

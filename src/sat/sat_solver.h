@@ -15,7 +15,8 @@
 
 class SatSolver : public Solver {
  public:
-  // Every semantics but GR, which the grounded solver answers.
+  // Every semantics but GR, which the grounded solver answers (the
+  // constructor throws std::invalid_argument for it).
   using Semantics = ::Semantics;
   using Config = SatConfig;
 
