@@ -251,6 +251,43 @@ TEST(SatOracle, PreferredAndStableCorners) {
   EXPECT_TRUE(st.enum_exts(*odd.ar, 0).extensions.empty());
 }
 
+// One solver moving between two frameworks that both stay alive: every
+// switch encodes afresh, so nothing learned on one (known preferred
+// extensions, ranges, the stable answer, the ideal extension, the query
+// part) may answer for the other.
+TEST(SatOracle, OneSolverAcrossFrameworks) {
+  const unsigned seed = 7301;
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 40; ++round) {
+    Framework f[2] = {random_framework(rng, 10, 2), random_framework(rng, 10, 2)};
+    const Expected want[2] = {brute_force(f[0].aaf), brute_force(f[1].aaf)};
+    const std::string where = "seed " + std::to_string(seed) + " round " +
+                              std::to_string(round) + ": " + describe(f[0].aaf) + " then " +
+                              describe(f[1].aaf);
+    for (Sem sem : ALL_SEMANTICS)
+      for (bool witnesses : {true, false}) {
+        SCOPED_TRACE(std::string(name(sem)) + (witnesses ? "" : " without witnesses"));
+        SatSolver::Config cfg;
+        cfg.witnesses = witnesses;
+        SatSolver solver(sem, cfg);
+        // Queries and enumerations interleaved, switching at each step.
+        for (int step = 0; step < 6; ++step) {
+          const int i = step % 2;
+          const ExtSet& exts = want[i].of(sem);
+          if (step % 3 == 2) {
+            const auto all = solver.enum_exts(*f[i].ar, 0).extensions;
+            ASSERT_EQ(ExtSet(all.begin(), all.end()), exts) << "EE on " << i << "\n  " << where;
+            ASSERT_EQ(all.size(), exts.size()) << "EE on " << i << "\n  " << where;
+            continue;
+          }
+          for (int a = 0; a < f[i].ar->arg_cnt; ++a)
+            ASSERT_TRUE(query_agrees(solver, f[i], sem, exts, a, step % 3 == 1,
+                                     where + " (on " + std::to_string(i) + ")", witnesses));
+        }
+      }
+  }
+}
+
 TEST(SatOracle, StatisticsOnlyWhenAsked) {
   Framework f = heur::make(3, {{0, 1}, {1, 0}, {1, 2}});
   SatSolver quiet(Sem::PR);
@@ -349,4 +386,26 @@ TEST(SatInstance, ConflictBudgetStopsAndTheInstanceGoesOn) {
   EXPECT_EQ(sat.solve_limited(50), 20);
   EXPECT_EQ(sat.solve_limited(50), 0);
   EXPECT_FALSE(sat.solve());  // no budget: to the end
+}
+
+// Clauses under a scoped activation literal bind while it is assumed and
+// never again once the scope is left.
+TEST(SatInstance, ScopedActivationRetiresItsClauses) {
+  SatInstance sat;
+  const int x = sat.new_var();
+  sat.clause(-x, -x);
+  int act = 0;
+  {
+    const ScopedActivation guard(sat);
+    act = guard.lit();
+    sat.clause(-act, x);
+    sat.assume(act);
+    EXPECT_FALSE(sat.solve());
+    EXPECT_TRUE(sat.solve());  // unassumed, the clause does not bind
+  }
+  EXPECT_TRUE(sat.solve());
+  EXPECT_FALSE(sat.val(act));
+  sat.assume(act);
+  EXPECT_FALSE(sat.solve());  // retired: the unit -act holds
+  EXPECT_EQ(sat.clauses(), 3);
 }

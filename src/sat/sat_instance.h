@@ -70,3 +70,20 @@ class SatInstance {
   bool counting = false, limiting = false;
   double solve_s = 0;
 };
+
+// An activation literal for one scope: clauses built with -lit() hold only
+// while lit() is assumed, and leaving the scope retires them for good with
+// the unit clause -lit().
+class ScopedActivation {
+ public:
+  explicit ScopedActivation(SatInstance& sat) : sat_(sat), lit_(sat.new_var()) {}
+  ~ScopedActivation() { sat_.clause(-lit_); }
+  ScopedActivation(const ScopedActivation&) = delete;
+  ScopedActivation& operator=(const ScopedActivation&) = delete;
+
+  int lit() const { return lit_; }
+
+ private:
+  SatInstance& sat_;
+  const int lit_;
+};

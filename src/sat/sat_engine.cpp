@@ -1,0 +1,176 @@
+// The steps the semantics share on one encoded framework.
+//  A preferred extension grows from an admissible set, closed to its least
+//    complete superset at each step, by asking for a strict superset until
+//    none exists.
+//  Questions that a stable extension can answer race the solver, under
+//    doubling conflict budgets, against a local search for such a stable
+//    extension.
+#include "sat/sat_engine.h"
+
+#include <chrono>
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+void SatEngine::prepare(const AttackRelation& ar, const EncodingChoice& choice) {
+  if (run.ar == &ar && run.sat && run.choice == choice) return;
+  const auto t0 = std::chrono::steady_clock::now();
+  run = EncodedRun();  // the old instance goes first: one alive at a time
+  run.sat.reset(new SatInstance(cfg.statistics));
+  run.choice = choice;
+  run.enc.build(ar, *run.sat, choice.base, choice.fix_grounded, cfg.fix_as_units);
+  if (choice.ranges) run.enc.add_range(*run.sat);
+  run.ar = &ar;
+  if (choice.preferred_guard) run.excl = run.sat->new_var();
+  if (choice.ranges) run.range_excl = run.sat->new_var();
+  run.mark.assign(ar.arg_cnt, 0);
+  encode_s += seconds_since(t0);
+}
+
+extension_t SatEngine::model() const {
+  extension_t ext;
+  for (int a = 0; a < run.enc.arg_cnt(); ++a)
+    if (run.sat->val(run.enc.in(a))) ext.push_back(a);
+  return ext;
+}
+
+// What it defends, repeatedly: saves the climb the calls that would add these.
+extension_t SatEngine::closure(const extension_t& ext) const {
+  return extension_of(grounded_labelling(*run.ar, ext));
+}
+
+void SatEngine::clause_beyond(int guard, const extension_t& set, bool range) {
+  SatInstance& s = *run.sat;
+  for (arg_t a : set) run.mark[a] = 1;
+  s.lit(-guard);
+  if (range) {
+    for (int a = 0; a < run.enc.arg_cnt(); ++a)
+      if (!run.mark[a]) s.lit(run.enc.range(a));
+  } else {
+    for (arg_t a : run.enc.free_args())
+      if (!run.mark[a]) s.lit(run.enc.in(a));
+  }
+  s.end_clause();
+  for (arg_t a : set) run.mark[a] = 0;
+}
+
+extension_t SatEngine::grow(extension_t ext) {
+  ext = closure(ext);
+  // One activation literal for the whole climb: each new clause subsumes the
+  // one before.
+  const ScopedActivation act(*run.sat);
+  for (;;) {
+    clause_beyond(act.lit(), ext, false);
+    run.sat->assume(act.lit());
+    for (arg_t a : ext) run.sat->assume(run.enc.in(a));
+    if (!solve()) break;
+    ext = closure(model());
+  }
+  return ext;
+}
+
+// A stable extension is preferred, and on hard frameworks one is often found
+// much sooner than the first strict superset of the grounded extension.
+extension_t SatEngine::stable_or_grown() {
+  extension_t ext;
+  {
+    const ScopedActivation act(*run.sat);
+    for (arg_t a : run.enc.free_args())
+      run.sat->clause(-act.lit(), run.enc.in(a), run.enc.out(a));
+    if (race({act.lit()}, {}, ext) != Found::NONE) return ext;
+  }
+  solve();  // the admissible sets always hold the grounded extension
+  return grow(model());
+}
+
+void SatEngine::record_preferred(const extension_t& ext) {
+  run.known_pr.push_back(ext);
+  clause_beyond(run.excl, ext, false);
+}
+
+std::vector<extension_t> SatEngine::enumerate(int max_cnt, const std::vector<int>& fixed,
+                                              bool incomparable) {
+  SatInstance& s = *run.sat;
+  std::vector<extension_t> exts;
+  const ScopedActivation act(s);
+  while (max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt) {
+    s.assume(act.lit());
+    for (int l : fixed) s.assume(l);
+    if (!solve()) break;
+    exts.push_back(model());
+    s.lit(-act.lit());
+    for (arg_t a : run.enc.free_args()) {
+      const int l = run.enc.in(a);
+      if (!s.val(l)) s.lit(l);
+      else if (!incomparable) s.lit(-l);
+    }
+    s.end_clause();
+  }
+  return exts;
+}
+
+SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableGoal& goal,
+                                 extension_t& ext, std::int64_t ticks_per_conflict) {
+  bool posed = false;
+  auto walk = [&](std::int64_t ticks) {
+    if (run.walk_off) return false;
+    if (!posed) {
+      if (!run.walker) run.walker.reset(new StableWalk(*run.ar, run.enc.grounded()));
+      run.walker->pose(goal.in, goal.out, goal.some_in);
+      posed = true;
+    }
+    StableWalk& w = *run.walker;
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::int64_t flips0 = w.flips();
+    const bool found = w.walk(ticks);
+    walk_flips += w.flips() - flips0;
+    walk_s += seconds_since(t0);
+    ++walk_cnt;
+    if (found) {
+      ext = w.extension();
+      ++walk_found;
+    }
+    // Where a round ends far from any stable extension (crusti: 30 and more
+    // clauses left, the afgen and WS frameworks: 2 at most), the walk only
+    // takes the solver's time: it is left off for this framework.
+    if (!found && w.least_unsat() > WALK_GIVE_UP) run.walk_off = true;
+    return found;
+  };
+  if (cfg.walk_first && walk(100000)) return Found::WALK;
+  for (std::int64_t budget = 1000;; budget *= 2) {
+    for (int l : question) run.sat->assume(l);
+    // Without the walk, no more stops: each costs the solver its momentum.
+    const int r = run.walk_off ? (run.sat->solve() ? 10 : 20) : run.sat->solve_limited(budget);
+    if (r == 10) {
+      ext = model();
+      return Found::SOLVER;
+    }
+    if (r == 20) return Found::NONE;
+    if (walk(budget * ticks_per_conflict)) return Found::WALK;
+  }
+}
+
+void SatEngine::add_statistics(Statistics& stats) const {
+  if (!cfg.statistics) return;
+  const SatInstance& s = *run.sat;
+  auto ms = [](double sec) { return static_cast<std::int64_t>(sec * 1000 + 0.5); };
+  stats.solver = s.signature();
+  stats.add("sat_calls", s.calls());
+  stats.add("sat_variables", s.vars());
+  stats.add("sat_clauses", s.clauses());
+  stats.add("sat_conflicts", s.conflicts());
+  if (walk_cnt > 0) {
+    stats.add("walks", walk_cnt);
+    stats.add("walk_flips", walk_flips);
+    stats.add("walks_found", walk_found);
+  }
+  stats.add("encode_ms", ms(encode_s));
+  stats.add("solve_ms", ms(s.solve_seconds()));
+  stats.add("walk_ms", ms(walk_s));
+  stats.add("other_ms", ms(std::max(0.0, total_s - s.solve_seconds() - walk_s)));
+}

@@ -1,0 +1,129 @@
+// What every semantics of the SAT engine works on: the state of one encoded
+// framework (instance, encoding and everything learned about it), rebuilt
+// whole when a framework or base is encoded, and the steps several
+// semantics share: models, closures, growing an admissible set to a
+// preferred extension, enumeration, and the race of the solver against a
+// local search for stable extensions.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/answer.h"
+#include "core/grounded.h"
+#include "sat/encoding.h"
+#include "sat/sat_instance.h"
+#include "sat/stable_walk.h"
+
+struct SatConfig {
+  bool statistics = false;    // answers carry the solver's statistics
+  bool fix_as_units = false;  // grounded decisions as unit clauses, not constants
+  // Keep witnesses: without, a preferred answer that needs no grown
+  // extension is given without growing one.
+  bool witnesses = true;
+  // Walk for a stable extension before the solver's first call, so that
+  // small frameworks take the walk's paths.
+  bool walk_first = false;
+};
+
+// How a semantics wants the framework encoded.
+struct EncodingChoice {
+  Encoding::Base base = Encoding::Base::COMPLETE;
+  bool fix_grounded = true;     // grounded decisions as constants
+  bool ranges = false;          // range literals and the range exclusion guard
+  bool preferred_guard = false;  // the guard excluding known preferred extensions
+
+  bool operator==(const EncodingChoice& o) const {
+    return base == o.base && fix_grounded == o.fix_grounded && ranges == o.ranges &&
+           preferred_guard == o.preferred_guard;
+  }
+};
+
+// Everything that holds for one encoding only.
+struct EncodedRun {
+  std::unique_ptr<SatInstance> sat;
+  Encoding enc;
+  const AttackRelation* ar = nullptr;
+  EncodingChoice choice;
+  // Guards the clauses that exclude subsets of the preferred extensions in
+  // known_pr: assumed when looking for new preferred extensions only.
+  int excl = 0;
+  std::vector<extension_t> known_pr;
+  // Guards the clauses that exclude ranges inside the maximal ranges in
+  // known_ranges.
+  int range_excl = 0;
+  std::vector<extension_t> known_ranges;
+  std::optional<int> stable_act;     // "the extension is stable", once built
+  std::optional<bool> stable;        // whether a stable extension exists
+  extension_t stable_ext;            // one, once `stable` is true
+  std::optional<extension_t> ideal;  // the ideal extension, once computed
+  std::unique_ptr<StableWalk> walker;  // on `ar`, built on first use
+  bool walk_off = false;
+  std::vector<char> mark;  // scratch membership, all 0 between uses
+};
+
+class SatEngine {
+ public:
+  explicit SatEngine(SatConfig config) : cfg(config) {}
+
+  // Encodes `ar` as `choice` asks unless that is the current encoding.
+  void prepare(const AttackRelation& ar, const EncodingChoice& choice);
+  // The next prepare encodes afresh.
+  void drop() { run = EncodedRun(); }
+
+  SatInstance& sat() { return *run.sat; }
+  const Encoding& enc() const { return run.enc; }
+  const AttackRelation& framework() const { return *run.ar; }
+  bool solve() { return run.sat->solve(); }
+  extension_t model() const;
+  // The least complete extension containing the admissible set `ext`.
+  extension_t closure(const extension_t& ext) const;
+  // Adds (-guard or a literal of some argument outside `set`): under guard,
+  // a model must reach beyond `set`. In literals of the free arguments, or
+  // with `range` range literals of every argument.
+  void clause_beyond(int guard, const extension_t& set, bool range);
+  extension_t grow(extension_t ext);
+  extension_t stable_or_grown();
+  void record_preferred(const extension_t& ext);
+  // Extensions of the base encoding under the literals `fixed`, at most
+  // max_cnt (0: all). `incomparable`: no extension holds another (stable),
+  // so the arguments outside one are enough to exclude it.
+  std::vector<extension_t> enumerate(int max_cnt, const std::vector<int>& fixed,
+                                     bool incomparable);
+
+  // What a stable extension must meet to answer a question: the arguments
+  // it holds, those it lacks, and a set of which it holds one (unless empty).
+  struct StableGoal {
+    std::vector<arg_t> in, out, some_in;
+  };
+  enum class Found { NONE, SOLVER, WALK };
+  // Walk ticks per conflict of the solver's budget: about as long as a
+  // conflict takes on the hard afgen and WS frameworks. DC questions give
+  // the walk a tenth: their hard cases mostly end with NO, where a walk is
+  // time lost (measured on the shared frameworks).
+  static constexpr std::int64_t WALK_TICKS = 10000, WALK_TICKS_DC = 1000;
+  static constexpr size_t WALK_GIVE_UP = 8;  // unsatisfied clauses left, at best
+  // Asks the solver `question` under doubling conflict budgets, with walks
+  // for a stable extension meeting `goal` in between: a stable extension
+  // meeting it must answer the question as a model would. The solver's
+  // model or the walk's extension goes to `ext`.
+  Found race(const std::vector<int>& question, const StableGoal& goal, extension_t& ext,
+             std::int64_t ticks_per_conflict = WALK_TICKS);
+
+  void add_statistics(Statistics& stats) const;
+  static bool holds(const extension_t& ext, arg_t a) {
+    return std::binary_search(ext.begin(), ext.end(), a);
+  }
+
+  const SatConfig cfg;
+  EncodedRun run;
+  // Over the solver's life, across encodings.
+  std::int64_t walk_cnt = 0, walk_found = 0, walk_flips = 0;
+  double walk_s = 0;
+  double encode_s = 0;
+  double total_s = 0;  // in calls, encoding excluded
+};

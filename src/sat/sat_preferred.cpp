@@ -1,0 +1,90 @@
+// Preferred semantics on the admissible encoding (preferred = maximal
+// admissible): credulous PR is credulous admissibility, the set found grown
+// to a preferred extension. Enumeration asks for a set inside no preferred
+// extension found so far and grows it. Sceptical PR is
+// counterexample-guided: an admissible set without the argument outside the
+// known preferred extensions that hold it, grown; if the argument is still
+// missing the answer is NO, else the subsets of the grown extension are
+// excluded and the loop goes on. Every preferred extension found is kept.
+#include "sat/sat_semantics.h"
+
+namespace {
+
+class Preferred : public SatSemantics {
+ public:
+  EncodingChoice encoding(bool) const override {
+    EncodingChoice c;
+    c.base = Encoding::Base::ADMISSIBLE;
+    c.preferred_guard = true;
+    return c;
+  }
+  bool directional(bool, const SatConfig& cfg) const override { return !cfg.witnesses; }
+
+  std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
+    if (max_cnt == 1 && e.run.known_pr.empty()) {
+      const extension_t p = e.stable_or_grown();
+      e.record_preferred(p);
+      return {p};
+    }
+    std::vector<extension_t> exts = e.run.known_pr;
+    auto more = [&] { return max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt; };
+    if (!more()) exts.resize(max_cnt);
+    while (more()) {
+      e.sat().assume(e.run.excl);
+      if (!e.solve()) break;
+      exts.push_back(e.grow(e.model()));
+      e.record_preferred(exts.back());
+    }
+    return exts;
+  }
+
+  Answer credulous(SatEngine& e, arg_t arg) const override {
+    // A preferred extension grown from a complete one holding the argument
+    // is new unless a known one holds it already.
+    for (const extension_t& p : e.run.known_pr)
+      if (SatEngine::holds(p, arg)) return answer(true, p);
+    // A stable extension holding the argument is preferred.
+    extension_t w;
+    const SatEngine::Found found =
+        e.race({e.enc().in(arg)}, {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
+    if (found == SatEngine::Found::NONE) return answer(false);
+    if (found == SatEngine::Found::SOLVER) {
+      if (!e.cfg.witnesses) return answer(true);
+      w = e.grow(w);
+    }
+    e.record_preferred(w);
+    return answer(true, std::move(w));
+  }
+
+  Answer sceptical(SatEngine& e, arg_t arg) const override {
+    for (const extension_t& p : e.run.known_pr)
+      if (!SatEngine::holds(p, arg)) return answer(false, p);
+    // An attacker in some admissible set: it stays in the preferred extension
+    // grown from there. A stable extension without the argument is a
+    // preferred one.
+    extension_t set;
+    const SatEngine::Found found = e.race({e.enc().out(arg)}, {{}, {arg}, {}}, set);
+    if (found == SatEngine::Found::WALK) {
+      e.record_preferred(set);
+      return answer(false, std::move(set));
+    }
+    if (found == SatEngine::Found::SOLVER) {
+      if (!e.cfg.witnesses) return answer(false);
+      const extension_t p = e.grow(set);
+      e.record_preferred(p);
+      return answer(false, p);
+    }
+    for (;;) {
+      e.sat().assume(e.run.excl);
+      e.sat().assume(-e.enc().in(arg));
+      if (!e.solve()) return answer(true);
+      const extension_t p = e.grow(e.model());
+      e.record_preferred(p);
+      if (!SatEngine::holds(p, arg)) return answer(false, p);
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<SatSemantics> preferred_semantics() { return std::make_unique<Preferred>(); }

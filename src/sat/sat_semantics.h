@@ -1,0 +1,50 @@
+// One strategy per family of semantics on the SAT engine: how it wants the
+// framework encoded and how it answers each task. Strategies keep no state;
+// what they learn lives in the engine's EncodedRun. Chosen once per solver
+// by sat_semantics().
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/answer.h"
+#include "core/task.h"
+#include "sat/sat_engine.h"
+
+class SatSemantics {
+ public:
+  virtual ~SatSemantics() = default;
+  // credulous_query: the instance answers DC queries only.
+  virtual EncodingChoice encoding(bool credulous_query) const = 0;
+  // The query's answer depends only on its ancestors (the arguments with a
+  // path of attacks to it), so the engine may answer it on that part.
+  virtual bool directional(bool /*sceptical*/, const SatConfig&) const { return false; }
+  // A witness found on the ancestors' part is admissible in the framework,
+  // and its least complete superset there shows the answer.
+  virtual bool part_witness_carries_over() const { return false; }
+
+  virtual std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const = 0;
+  // Answers with `yes` and, when kept, the witness.
+  virtual Answer credulous(SatEngine& e, arg_t arg) const = 0;
+  virtual Answer sceptical(SatEngine& e, arg_t arg) const = 0;
+
+ protected:
+  static Answer answer(bool yes, std::optional<extension_t> witness = std::nullopt) {
+    Answer a;
+    a.yes = yes;
+    a.witness = std::move(witness);
+    return a;
+  }
+};
+
+std::unique_ptr<SatSemantics> complete_semantics();
+std::unique_ptr<SatSemantics> preferred_semantics();
+std::unique_ptr<SatSemantics> stable_semantics();
+// Semi-stable (complete base) and stage (conflict-free base).
+std::unique_ptr<SatSemantics> range_semantics(Encoding::Base base);
+std::unique_ptr<SatSemantics> ideal_semantics();
+
+// The strategy for `sem`; GR has none (the grounded solver answers it).
+std::unique_ptr<SatSemantics> sat_semantics(Semantics sem);
