@@ -253,7 +253,7 @@ bool uses_grounded_solver(const Options& o) {
 std::unique_ptr<Heuristic> parse_expression(AAF& aaf, AttackRelation& ar, const std::string& text,
                                             Messages& messages) {
   std::stringstream in(text);
-  return std::unique_ptr<Heuristic>(parseHeuristic(aaf, ar, in, messages));
+  return parseHeuristic(aaf, ar, in, messages);
 }
 
 // Whichever of "-H", the built-in defaults and the prediction orderings
@@ -313,7 +313,7 @@ void print_extensions(const AAF& aaf, const std::vector<extension_t>& exts) {
 void print_w_line(const AAF& aaf, const extension_t& ext) {
   std::ostream& out = std::cout;
   out << 'w';
-  for (int a : ext) out << ' ' << aaf.args[a].label;
+  for (int a : ext) out << ' ' << aaf.name(a);
   out << '\n';
 }
 
@@ -482,7 +482,7 @@ bool run_task(int argcnt, char** args, bool dot) {
   const bool debug = o.debug();
   if (debug)
     std::cerr << o.format << " ; " << o.task << "-" << o.semantics << " ; " << o.param_heuristic
-              << " ; |A| = " << aaf.args.size() << " ; |R| = " << aaf.atts.size() << '\n';
+              << " ; |A| = " << aaf.arg_count() << " ; |R| = " << aaf.atts.size() << '\n';
   AttackRelation ar(aaf);
   clock.stop("parsing");
 
