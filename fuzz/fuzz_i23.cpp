@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fault) {
     FUZZ_CHECK(fault->rfind("line ", 0) == 0);
   } else {
-    for (size_t i = 0; i < aaf.args.size(); ++i)
-      FUZZ_CHECK(aaf.args[i].label == std::to_string(i + 1));
+    for (int i = 0; i < aaf.arg_count(); ++i)
+      FUZZ_CHECK(aaf.name(i) == std::to_string(i + 1));
   }
   return 0;
 }

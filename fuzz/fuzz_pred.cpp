@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   AAF aaf = fuzz::small_framework();
-  const int n = static_cast<int>(aaf.args.size());
+  const int n = aaf.arg_count();
   const float threshold = size > 0 ? (data[0] % 4) * 0.25f : 0.35f;
   std::unique_ptr<Heuristic> built[] = {
       std::make_unique<MLPredHeuristic>(aaf, pred, "a", threshold),

@@ -50,13 +50,13 @@ std::unique_ptr<Solver> make_solver(const std::string& engine, const std::string
 }
 
 void check_extension(const extension_t& e, const AAF& aaf) {
-  const int n = static_cast<int>(aaf.args.size());
+  const int n = aaf.arg_count();
   for (size_t i = 0; i < e.size(); ++i) {
     FUZZ_CHECK(e[i] >= 0 && e[i] < n);
     FUZZ_CHECK(i == 0 || e[i - 1] < e[i]);
   }
   for (const Attack& t : aaf.atts)  // conflict-free
-    FUZZ_CHECK(!(fuzz::contains(e, t.active.id) && fuzz::contains(e, t.passive.id)));
+    FUZZ_CHECK(!(fuzz::contains(e, t.active) && fuzz::contains(e, t.passive)));
 }
 
 // The answer as the driver would print it, so engines can be compared.
@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* const expression = EXPRESSIONS[data[3] % (sizeof EXPRESSIONS / sizeof *EXPRESSIONS)];
 
   AAF aaf;
-  for (int i = 0; i < n; ++i) aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
+  for (int i = 0; i < n; ++i) aaf.add_arg("a" + std::to_string(i));
   for (size_t k = 4; n > 0 && k + 1 < size && aaf.atts.size() < 40; k += 2)
-    aaf.atts.push_back(Attack{aaf.args[data[k] % n], aaf.args[data[k + 1] % n]});
+    aaf.atts.push_back(Attack{data[k] % n, data[k + 1] % n});
   fuzz::check_framework(aaf);
   AttackRelation ar(aaf);
   const fuzz::Reference want = fuzz::brute_force(aaf);

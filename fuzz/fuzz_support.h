@@ -34,13 +34,10 @@ inline std::string text_of(const uint8_t* data, size_t size) {
 // Identifiers dense from 0, every attack's ends in range and naming the
 // argument of that identifier; the attack index agrees with the list.
 inline void check_framework(const AAF& aaf) {
-  const int n = static_cast<int>(aaf.args.size());
-  for (int i = 0; i < n; ++i) FUZZ_CHECK(aaf.args[i].id == i);
+  const int n = aaf.arg_count();
   for (const Attack& t : aaf.atts) {
-    FUZZ_CHECK(t.active.id >= 0 && t.active.id < n);
-    FUZZ_CHECK(t.passive.id >= 0 && t.passive.id < n);
-    FUZZ_CHECK(t.active.label == aaf.args[t.active.id].label);
-    FUZZ_CHECK(t.passive.label == aaf.args[t.passive.id].label);
+    FUZZ_CHECK(t.active >= 0 && t.active < n);
+    FUZZ_CHECK(t.passive >= 0 && t.passive < n);
   }
   const AttackRelation ar(aaf);
   FUZZ_CHECK(ar.arg_cnt == n);
@@ -51,7 +48,7 @@ inline void check_framework(const AAF& aaf) {
     for (const arg_t b : ar.attacker_set(a)) FUZZ_CHECK(b >= 0 && b < n);
     for (const arg_t b : ar.attacked_set(a)) FUZZ_CHECK(b >= 0 && b < n);
   }
-  for (const Attack& t : aaf.atts) self += t.active.id == t.passive.id;
+  for (const Attack& t : aaf.atts) self += t.active == t.passive;
   FUZZ_CHECK(in == aaf.atts.size() && out == aaf.atts.size());
   FUZZ_CHECK(ar.self_attacker_set().size() == self);
 }
@@ -85,11 +82,11 @@ inline extension_t members(uint32_t s, int n) {
 }
 
 inline Reference brute_force(const AAF& aaf) {
-  const int n = static_cast<int>(aaf.args.size());
+  const int n = aaf.arg_count();
   std::vector<uint32_t> attackers(n, 0), targets(n, 0);
   for (const Attack& t : aaf.atts) {
-    attackers[t.passive.id] |= 1u << t.active.id;
-    targets[t.active.id] |= 1u << t.passive.id;
+    attackers[t.passive] |= 1u << t.active;
+    targets[t.active] |= 1u << t.passive;
   }
   const uint32_t all = n == 0 ? 0 : (1u << n) - 1;
   auto hit_by = [&](uint32_t s) {
@@ -144,9 +141,9 @@ inline bool accepted(const std::set<extension_t>& exts, int a, bool sceptical) {
 // settles quickly.
 inline AAF small_framework() {
   AAF aaf;
-  for (int i = 0; i < 7; ++i) aaf.args.push_back(Argument{i, std::string(1, static_cast<char>('a' + i))});
+  for (int i = 0; i < 7; ++i) aaf.add_arg(std::string(1, static_cast<char>('a' + i)));
   const int atts[][2] = {{0, 1}, {0, 1}, {1, 0}, {0, 2}, {2, 0}, {1, 2}, {2, 1}, {0, 0}, {2, 3}, {3, 4}, {4, 5}};
-  for (const auto& t : atts) aaf.atts.push_back(Attack{aaf.args[t[0]], aaf.args[t[1]]});
+  for (const auto& t : atts) aaf.atts.push_back(Attack{t[0], t[1]});
   return aaf;
 }
 

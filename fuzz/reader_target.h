@@ -19,7 +19,7 @@ int check_reader(const uint8_t* data, size_t size, Read read) {
   const std::optional<std::string> bad = read(aaf, in);
   check_framework(aaf);
   if (bad) {
-    for (const Argument& a : aaf.args) FUZZ_CHECK(a.label != *bad);
+    for (int a = 0; a < aaf.arg_count(); ++a) FUZZ_CHECK(aaf.name(a) != *bad);
   }
   return 0;
 }

@@ -35,11 +35,11 @@ struct Expected {
 };
 
 inline Expected brute_force(const AAF& aaf) {
-  const int n = static_cast<int>(aaf.args.size());
+  const int n = aaf.arg_count();
   std::vector<mask_t> attackers(n, 0), targets(n, 0);
   for (const Attack& t : aaf.atts) {
-    attackers[t.passive.id] |= mask_t{1} << t.active.id;
-    targets[t.active.id] |= mask_t{1} << t.passive.id;
+    attackers[t.passive] |= mask_t{1} << t.active;
+    targets[t.active] |= mask_t{1} << t.passive;
   }
   const mask_t all = n == 0 ? 0 : (mask_t{1} << n) - 1;
   auto attacked_by = [&](mask_t s) {
@@ -131,14 +131,14 @@ inline std::string show(const Extensions& exts) {
 inline heur::Framework random_framework(std::mt19937& rng, int max_n = 12, int density = 2) {
   heur::Framework f;
   const int n = static_cast<int>(rng() % (max_n + 1));
-  for (int i = 0; i < n; ++i) f.aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
+  for (int i = 0; i < n; ++i) f.aaf.add_arg("a" + std::to_string(i));
   if (n > 0) {
     const int m = static_cast<int>(rng() % (density * n + 2));
     for (int k = 0; k < m; ++k) {
       const int x = static_cast<int>(rng() % n);
       int y = static_cast<int>(rng() % n);
       if (rng() % 8 == 0) y = x;
-      f.aaf.atts.push_back(Attack{f.aaf.args[x], f.aaf.args[y]});
+      f.aaf.atts.push_back(Attack{x, y});
       if (rng() % 10 == 0) f.aaf.atts.push_back(f.aaf.atts.back());
     }
   }
@@ -148,8 +148,8 @@ inline heur::Framework random_framework(std::mt19937& rng, int max_n = 12, int d
 
 inline std::string describe(const AAF& aaf) {
   std::ostringstream s;
-  s << aaf.args.size() << " arguments, attacks:";
-  for (const Attack& t : aaf.atts) s << ' ' << t.active.id << "->" << t.passive.id;
+  s << static_cast<size_t>(aaf.arg_count()) << " arguments, attacks:";
+  for (const Attack& t : aaf.atts) s << ' ' << t.active << "->" << t.passive;
   return s.str();
 }
 

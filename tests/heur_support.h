@@ -30,10 +30,9 @@ struct Framework {
 // Arguments named a0, a1, ... and the attacks given.
 inline AAF make_aaf(int n, const std::vector<std::pair<int, int>>& atts) {
   AAF aaf;
-  aaf.args.reserve(n);
-  for (int i = 0; i < n; ++i) aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
+  for (int i = 0; i < n; ++i) aaf.add_arg("a" + std::to_string(i));
   aaf.atts.reserve(atts.size());
-  for (auto [x, y] : atts) aaf.atts.push_back(Attack{aaf.args[x], aaf.args[y]});
+  for (auto [x, y] : atts) aaf.atts.push_back(Attack{x, y});
   return aaf;
 }
 
@@ -82,7 +81,7 @@ inline Parsed parse(Framework& f, const std::string& expr) {
   std::istringstream in(expr);
   Parsed p;
   Messages messages;
-  p.h.reset(parseHeuristic(f.aaf, *f.ar, in, messages));
+  p.h = parseHeuristic(f.aaf, *f.ar, in, messages);
   p.err = text_of(messages);
   return p;
 }

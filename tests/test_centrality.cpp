@@ -152,7 +152,7 @@ TEST(CentralityEigen, KnownValues) {
 TEST(CentralityAlgebra, AdjacencyMatrixAddsRepeatsAndKeepsDirection) {
   AAF aaf = make_aaf(3, {{0, 1}, {0, 1}, {2, 2}, {1, 2}});
   Eigen::SparseMatrix<float, 0, int> A(3, 3);
-  populateAdjacencyMatrix<float>(A, aaf, 0.5f);
+  populate_adjacency_matrix<float>(A, aaf, 0.5f);
   const float want[3][3] = {{0, 1.0f, 0}, {0, 0, 0.5f}, {0, 0, 0.5f}};
   for (int p = 0; p < 3; ++p)
     for (int q = 0; q < 3; ++q) EXPECT_EQ(A.coeff(p, q), want[p][q]) << p << "," << q;
@@ -162,13 +162,13 @@ TEST(CentralityAlgebra, AdjacencyMatrixAddsRepeatsAndKeepsDirection) {
 TEST(CentralityAlgebra, PowerIterationInitialisesAndNormalises) {
   AAF aaf = make_aaf(2, {{0, 1}, {0, 1}, {1, 0}});
   Eigen::SparseMatrix<float, 0, int> A(2, 2);
-  populateAdjacencyMatrix<float>(A, aaf, 1.0f);
+  populate_adjacency_matrix<float>(A, aaf, 1.0f);
   Eigen::VectorXf x(2);
   x << 7.0f, -3.0f;  // overwritten, whatever it held
-  powerIteration<float>(A, x, 2, 0);
+  power_iteration<float>(A, x, 2, 0);
   EXPECT_EQ(x[0], 1.0f);
   EXPECT_EQ(x[1], 1.0f);
-  powerIteration<float>(A, x, 2, 2);  // (2, 1)/sqrt5, then (2, 2)/|.|
+  power_iteration<float>(A, x, 2, 2);  // (2, 1)/sqrt5, then (2, 2)/|.|
   EXPECT_NEAR(x[0], 1 / std::sqrt(2.0), 1e-6);
   EXPECT_NEAR(x[1], 1 / std::sqrt(2.0), 1e-6);
 }

@@ -60,7 +60,7 @@ TEST(ExpScores, DenseAndSparseKnownValues) {
     DenseExponentialHeuristic dense(aaf, 0);
     EXPECT_FALSE(dense.is_dynamic());
     expect_scores(scores(dense), c.dense);
-    std::unique_ptr<Heuristic> sparse(getExponentialHeuristic(aaf));
+    std::unique_ptr<Heuristic> sparse(get_exponential_heuristic(aaf));
     EXPECT_FALSE(sparse->is_dynamic());
     EXPECT_FALSE(sparse->is_const());
     expect_scores(scores(*sparse), c.sparse);
@@ -99,7 +99,7 @@ TEST(ExpScores, DenseAndSparseMatchWalkCountsOnRandomFrameworks) {
     AAF aaf = make_aaf(n, edges);
     const std::vector<double> want = reference_scores(n, edges);
     DenseExponentialHeuristic dense(aaf, 0);
-    std::unique_ptr<Heuristic> sparse(getExponentialHeuristic(aaf));
+    std::unique_ptr<Heuristic> sparse(get_exponential_heuristic(aaf));
     for (int j = 0; j < n; ++j) {
       EXPECT_NEAR(dense.order[j].second, want[j], 1e-4) << "round " << round << " argument " << j;
       EXPECT_NEAR(sparse->order[j].second, want[j], 1e-4) << "round " << round << " argument " << j;
@@ -112,7 +112,7 @@ TEST(ExpFactory, BuildsWithTheRequestedMode) {
   for (int w : {0, 3, -1}) {
     SCOPED_TRACE(w);
     Messages messages;
-    std::unique_ptr<Heuristic> h(newDenseExponentialHeuristic(aaf, w, "dynexp", messages));
+    std::unique_ptr<Heuristic> h(new_dense_exponential_heuristic(aaf, w, "dynexp", messages));
     EXPECT_TRUE(messages.empty());
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->is_dynamic(), w != 0);
@@ -125,16 +125,16 @@ TEST(ExpFactory, BuildsWithTheRequestedMode) {
 // AddressSanitizer an attempt would abort the run).
 TEST(ExpFactory, RefusesMatricesThatCannotFit) {
   AAF aaf;
-  aaf.args.resize(2000000);
+  for (int i = 0; i < 2000000; ++i) aaf.add_arg("");
   for (const char* keyword : {"exp", "dynexp"}) {
     Messages messages;
-    Heuristic* h = newDenseExponentialHeuristic(aaf, keyword[0] == 'd' ? 5 : 0, keyword, messages);
+    const std::unique_ptr<Heuristic> h =
+        new_dense_exponential_heuristic(aaf, keyword[0] == 'd' ? 5 : 0, keyword, messages);
     ASSERT_EQ(messages.list.size(), 1u);
     EXPECT_TRUE(messages.list[0].to_err);
     EXPECT_EQ(messages.list[0].text,
               std::string("Fail: Heuristic \"") + keyword + "\" needs too much memory for 2000000 arguments\n");
     EXPECT_EQ(h, nullptr);
-    delete h;
   }
 }
 
@@ -158,7 +158,7 @@ TEST(ExpSparseBudget, StopsBeforeAPowerThatCannotFit) {
   EXPECT_EQ(scores(roomy), scores(unbounded));
 
   Messages messages;
-  std::unique_ptr<Heuristic> h(newSparseExponentialHeuristic(aaf, "exps", messages));
+  std::unique_ptr<Heuristic> h(new_sparse_exponential_heuristic(aaf, "exps", messages));
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(scores(*h), scores(unbounded));

@@ -11,28 +11,28 @@ namespace {
 
 AAF random_aaf(std::mt19937& rng, int n, int m) {
   AAF aaf;
-  for (int i = 0; i < n; ++i) aaf.args.push_back({i, "a" + std::to_string(i)});
+  for (int i = 0; i < n; ++i) aaf.add_arg("a" + std::to_string(i));
   for (int k = 0; k < m && n > 0; ++k) {
     const int x = rng() % n, y = rng() % n;
-    aaf.atts.push_back({aaf.args[x], aaf.args[y]});
+    aaf.atts.push_back(Attack{x, y});
   }
   return aaf;
 }
 
 // Iterates the characteristic function from the empty set.
 std::vector<int> brute_grounded(const AAF& aaf) {
-  const int n = static_cast<int>(aaf.args.size());
+  const int n = aaf.arg_count();
   std::vector<bool> in(n, false);
   for (bool changed = true; changed;) {
     changed = false;
     std::vector<bool> attacked(n, false);  // attacked by the current set
     for (const Attack& t : aaf.atts)
-      if (in[t.active.id]) attacked[t.passive.id] = true;
+      if (in[t.active]) attacked[t.passive] = true;
     for (int a = 0; a < n; ++a) {
       if (in[a]) continue;
       bool defended = true;
       for (const Attack& t : aaf.atts)
-        if (t.passive.id == a && !attacked[t.active.id]) defended = false;
+        if (t.passive == a && !attacked[t.active]) defended = false;
       if (defended) in[a] = changed = true;
     }
   }
@@ -69,8 +69,8 @@ TEST(GroundedSolver, LongChainTowardsLowerIds) {
   // n-1 attacks n-2 attacks ... 0: the even distance from the top is IN.
   const int n = 200000;
   AAF aaf;
-  for (int i = 0; i < n; ++i) aaf.args.push_back({i, std::to_string(i)});
-  for (int i = n - 1; i > 0; --i) aaf.atts.push_back({aaf.args[i], aaf.args[i - 1]});
+  for (int i = 0; i < n; ++i) aaf.add_arg(std::to_string(i));
+  for (int i = n - 1; i > 0; --i) aaf.atts.push_back(Attack{i, i - 1});
   const AttackRelation ar(aaf);
   const auto ext = GroundedSolver().find_ext(ar);
   ASSERT_EQ(ext.size(), static_cast<size_t>(n / 2));
@@ -81,10 +81,10 @@ TEST(GroundedSolver, LongChainTowardsLowerIds) {
 
 TEST(GroundedSolver, SelfAttackerNeverAccepted) {
   AAF aaf;
-  for (int i = 0; i < 3; ++i) aaf.args.push_back({i, std::to_string(i)});
+  for (int i = 0; i < 3; ++i) aaf.add_arg(std::to_string(i));
   // 0 defeats 1's only other attacker... 1 attacks itself; 2 unattacked attacks 0? no:
   // 2 -> 0 (0 OUT), 0 -> 1, 1 -> 1.
-  aaf.atts = {{aaf.args[2], aaf.args[0]}, {aaf.args[0], aaf.args[1]}, {aaf.args[1], aaf.args[1]}};
+  aaf.atts = {Attack{2, 0}, Attack{0, 1}, Attack{1, 1}};
   const AttackRelation ar(aaf);
   EXPECT_EQ(GroundedSolver().find_ext(ar), (std::vector<int>{2}));
 }

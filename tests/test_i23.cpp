@@ -16,7 +16,7 @@ using Pairs = std::vector<std::pair<int, int>>;
 
 Pairs attack_ids(const AAF& aaf) {
   Pairs p;
-  for (const Attack& t : aaf.atts) p.emplace_back(t.active.id, t.passive.id);
+  for (const Attack& t : aaf.atts) p.emplace_back(t.active, t.passive);
   return p;
 }
 
@@ -46,16 +46,9 @@ TEST(ParseI23, AcceptedLanguage) {
     std::istringstream in(c.input);
     const auto fault = parseI23(aaf, in);
     EXPECT_FALSE(fault.has_value()) << *fault;
-    ASSERT_EQ(aaf.args.size(), static_cast<size_t>(c.n));
-    for (int i = 0; i < c.n; ++i) {
-      EXPECT_EQ(aaf.args[i].id, i);
-      EXPECT_EQ(aaf.args[i].label, std::to_string(i + 1));
-    }
+    ASSERT_EQ(aaf.arg_count(), c.n);
+    for (int i = 0; i < c.n; ++i) EXPECT_EQ(aaf.name(i), std::to_string(i + 1));
     EXPECT_EQ(attack_ids(aaf), c.attacks);
-    for (const Attack& t : aaf.atts) {
-      EXPECT_EQ(t.active.label, aaf.args[t.active.id].label);
-      EXPECT_EQ(t.passive.label, aaf.args[t.passive.id].label);
-    }
   }
 }
 
@@ -124,7 +117,7 @@ TEST(ParseI23, LinesAcrossReadBlocks) {
   std::istringstream in(input);
   const auto fault = parseI23(aaf, in);
   EXPECT_FALSE(fault.has_value()) << *fault;
-  EXPECT_EQ(aaf.args.size(), 100000u);
+  EXPECT_EQ(aaf.arg_count(), 100000);
   EXPECT_EQ(attack_ids(aaf), want);
 
   // A fault far down still names the right line.
@@ -151,10 +144,66 @@ TEST(ParseI23, SurvivesHostileBytes) {
     if (fault) {
       EXPECT_EQ(fault->rfind("line ", 0), 0u) << *fault;
     }
-    for (size_t i = 0; i < aaf.args.size(); ++i) ASSERT_EQ(aaf.args[i].id, static_cast<int>(i));
     for (const Attack& t : aaf.atts) {
-      ASSERT_LT(static_cast<size_t>(t.active.id), aaf.args.size());
-      ASSERT_LT(static_cast<size_t>(t.passive.id), aaf.args.size());
+      ASSERT_LT(static_cast<size_t>(t.active), static_cast<size_t>(aaf.arg_count()));
+      ASSERT_LT(static_cast<size_t>(t.passive), static_cast<size_t>(aaf.arg_count()));
     }
   }
+}
+
+// A line ending just before, at or just after a read block's end, or one
+// filling whole blocks, moves the next line to a block of its own; neither
+// may lose or double a byte, and the lines after it keep their numbers.
+TEST(ParseI23, LineEndsAtBlockEdges) {
+  for (const size_t block : {size_t{1} << 16, size_t{1} << 17, size_t{1} << 18}) {
+    for (const long delta : {-2L, -1L, 0L, 1L, 2L}) {
+      SCOPED_TRACE(std::to_string(block) + " " + std::to_string(delta));
+      const size_t first = block + delta - 7;  // line 2 ends at block + delta
+      std::string input = "p af 3\n# " + std::string(first - 3, 'c') + "\n";
+      input += "1 2\n2  3\n3 1\r\n";
+      AAF aaf;
+      std::istringstream in(input);
+      const auto fault = parseI23(aaf, in);
+      EXPECT_FALSE(fault.has_value()) << *fault;
+      EXPECT_EQ(attack_ids(aaf), (Pairs{{0, 1}, {1, 2}, {2, 0}}));
+
+      AAF bad;
+      std::istringstream in2(input + "3 4\n");
+      const auto f = parseI23(bad, in2);
+      ASSERT_TRUE(f.has_value());
+      EXPECT_EQ(*f, "line 6: argument \"4\" out of range 1..3");
+    }
+  }
+}
+
+namespace {
+
+// Hands out its text and refuses to seek, like a pipe.
+class PipeBuf : public std::streambuf {
+ public:
+  explicit PipeBuf(std::string s) : text(std::move(s)) {
+    setg(&text[0], &text[0], &text[0] + text.size());
+  }
+
+ private:
+  std::string text;
+};
+
+}  // namespace
+
+// The reader starts where the stream stands, seekable or not.
+TEST(ParseI23, ReadsFromTheStreamPosition) {
+  std::istringstream seekable("junk\np af 2\n2 1\n");
+  std::string skipped;
+  std::getline(seekable, skipped);
+  AAF a;
+  EXPECT_FALSE(parseI23(a, seekable).has_value());
+  EXPECT_EQ(attack_ids(a), (Pairs{{1, 0}}));
+
+  PipeBuf pipe("p af 2\n1 2\n2 2\n");
+  std::istream piped(&pipe);
+  AAF b;
+  EXPECT_FALSE(parseI23(b, piped).has_value());
+  EXPECT_EQ(b.arg_count(), 2);
+  EXPECT_EQ(attack_ids(b), (Pairs{{0, 1}, {1, 1}}));
 }

@@ -168,7 +168,7 @@ TEST(MLPredHeuristic, ThresholdComparesInSinglePrecision) {
     MLPredHeuristic h(s.aaf, s.pred, "a0", c.threshold);
     EXPECT_EQ(h.isEmpty(), c.empty);
     if (!h.isEmpty()) {
-      EXPECT_TRUE(is_permutation_of_args(h.order, static_cast<int>(s.aaf.args.size())));
+      EXPECT_TRUE(is_permutation_of_args(h.order, s.aaf.arg_count()));
     }
   }
 }
@@ -299,7 +299,7 @@ TEST(MLPredHeuristicDyn, NeedsSixDefendersWhateverTheRest) {
     EXPECT_TRUE(h.is_dynamic());
     EXPECT_EQ(h.isEmpty(), d < 6);
     if (!h.isEmpty()) {
-      EXPECT_TRUE(is_permutation_of_args(h.order, static_cast<int>(s.aaf.args.size())));
+      EXPECT_TRUE(is_permutation_of_args(h.order, s.aaf.arg_count()));
       EXPECT_EQ(h.order[0], (std::pair<int, rational_t>{2, 500.0}));
     }
   }

@@ -170,7 +170,7 @@ TEST(SearchOracle, ExpressionOrderingsMatchBruteForce) {
       {
         Messages messages;
         std::istringstream in(expr);
-        h.reset(parseHeuristic(f.aaf, *f.ar, in, messages));
+        h = parseHeuristic(f.aaf, *f.ar, in, messages);
       }
       if (!h) {
         if (std::string(expr) == "indeg") {

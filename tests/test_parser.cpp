@@ -23,16 +23,13 @@ struct FrameworkCase {
 
 Pairs attack_ids(const AAF& aaf) {
   Pairs p;
-  for (const Attack& t : aaf.atts) p.emplace_back(t.active.id, t.passive.id);
+  for (const Attack& t : aaf.atts) p.emplace_back(t.active, t.passive);
   return p;
 }
 
 std::vector<std::string> names_of(const AAF& aaf) {
   std::vector<std::string> n;
-  for (size_t i = 0; i < aaf.args.size(); ++i) {
-    EXPECT_EQ(aaf.args[i].id, static_cast<int>(i));
-    n.push_back(aaf.args[i].label);
-  }
+  for (int i = 0; i < aaf.arg_count(); ++i) n.push_back(std::string(aaf.name(i)));
   return n;
 }
 
@@ -153,10 +150,9 @@ TEST(Readers, SurviveHostileBytes) {
       if (reader == 0) parseAPX(aaf, in);
       if (reader == 1) parseTGF(aaf, in);
       if (reader == 2) parsePred(pred, in);
-      for (size_t i = 0; i < aaf.args.size(); ++i) ASSERT_EQ(aaf.args[i].id, static_cast<int>(i));
       for (const Attack& t : aaf.atts) {
-        ASSERT_LT(static_cast<size_t>(t.active.id), aaf.args.size());
-        ASSERT_LT(static_cast<size_t>(t.passive.id), aaf.args.size());
+        ASSERT_LT(static_cast<size_t>(t.active), static_cast<size_t>(aaf.arg_count()));
+        ASSERT_LT(static_cast<size_t>(t.passive), static_cast<size_t>(aaf.arg_count()));
       }
       ASSERT_EQ(pred.args.size(), pred.predProp.size());
     }
@@ -165,7 +161,7 @@ TEST(Readers, SurviveHostileBytes) {
   std::istringstream in(inputs[2]);
   AAF aaf;
   EXPECT_FALSE(parseAPX(aaf, in).has_value());
-  ASSERT_EQ(aaf.args.size(), 2u);
-  EXPECT_EQ(aaf.args[0].label, std::string("a\0b", 3));
+  ASSERT_EQ(aaf.arg_count(), 2);
+  EXPECT_EQ(aaf.name(0), std::string("a\0b", 3));
   EXPECT_EQ(aaf.atts.size(), 1u);
 }

@@ -31,7 +31,7 @@ std::string names(const AAF& aaf, const Exts& exts) {
   std::string s;
   for (const extension_t& e : exts) {
     s += '{';
-    for (size_t i = 0; i < e.size(); ++i) s += (i ? "," : "") + aaf.args[e[i]].label;
+    for (size_t i = 0; i < e.size(); ++i) s += (i ? "," : "") + std::string(aaf.name(e[i]));
     s += '}';
   }
   return s;
@@ -208,9 +208,8 @@ TEST(LabellingSearch, SelfAttackerNeverCountersAnAttack) {
 TEST(LabellingSearch, LongForcedChainsDoNotRecurse) {
   const int N = 1000000;  // even, so xN sides with a
   Framework f;
-  f.aaf.args.reserve(N + 2);
-  for (int i = 0; i < N + 2; ++i) f.aaf.args.push_back(Argument{i, std::to_string(i)});
-  auto att = [&](int x, int y) { f.aaf.atts.push_back(Attack{f.aaf.args[x], f.aaf.args[y]}); };
+  for (int i = 0; i < N + 2; ++i) f.aaf.add_arg(std::to_string(i));
+  auto att = [&](int x, int y) { f.aaf.atts.push_back(Attack{x, y}); };
   att(0, 1);
   att(1, 0);
   for (int i = 0; i < N; ++i) att(i == 0 ? 0 : i + 1, i + 2);
@@ -620,12 +619,12 @@ Outcome production(SearchTask t, const AttackRelation& ar, Heuristic& h, int a) 
 Framework random_framework(std::mt19937& rng, int max_n) {
   Framework f;
   const int n = static_cast<int>(rng() % (max_n + 1));
-  for (int i = 0; i < n; ++i) f.aaf.args.push_back(Argument{i, "a" + std::to_string(i)});
+  for (int i = 0; i < n; ++i) f.aaf.add_arg("a" + std::to_string(i));
   const int m = n == 0 ? 0 : static_cast<int>(rng() % (3 * n + 1));
   for (int k = 0; k < m; ++k) {
     const int x = static_cast<int>(rng() % n);
     const int y = rng() % 10 == 0 ? x : static_cast<int>(rng() % n);
-    f.aaf.atts.push_back(Attack{f.aaf.args[x], f.aaf.args[y]});
+    f.aaf.atts.push_back(Attack{x, y});
     if (rng() % 12 == 0) f.aaf.atts.push_back(f.aaf.atts.back());
   }
   f.ar = std::make_unique<AttackRelation>(f.aaf);
@@ -659,7 +658,7 @@ TEST(LabellingSearch, IterativePropagationMatchesRecursiveReference) {
     const int n = f.ar->arg_cnt;
     std::ostringstream where;
     where << "seed " << seed << " round " << round << ", " << n << " arguments:";
-    for (const Attack& t : f.aaf.atts) where << ' ' << t.active.id << "->" << t.passive.id;
+    for (const Attack& t : f.aaf.atts) where << ' ' << t.active << "->" << t.passive;
 
     // Each ordering is built twice, one copy per side, because dynamic
     // heuristics permute their list while they are consulted.

@@ -127,7 +127,7 @@ TEST(SearchWitness, MatchBruteForceUnderManyOrderings) {
     {
       Messages messages;
       std::istringstream in(expr);
-      h.reset(parseHeuristic(f.aaf, *f.ar, in, messages));
+      h = parseHeuristic(f.aaf, *f.ar, in, messages);
     }
     ASSERT_TRUE(h) << expr;
     h->sort(0);

@@ -28,7 +28,7 @@ void Iccma23Writer::w_line(const extension_t& ext) {
   out += 'w';
   for (arg_t a : ext) {
     out += ' ';
-    out += aaf.args[a].label;
+    out += aaf.name(a);
   }
   out += '\n';
 }

@@ -69,8 +69,8 @@ std::optional<Engine> choose_engine(const Options& o) {
   return engine;
 }
 
-std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, AAF& aaf, AttackRelation& ar,
-                                    Pred& pred, const std::string& predicted_label,
+std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, const AAF& aaf, const AttackRelation& ar,
+                                    const Pred& pred, const std::string& predicted_label,
                                     const extension_t& grounded,
                                     std::unique_ptr<Heuristic>& heuristic) {
   if (o.on_grounded_solver()) return std::make_unique<GroundedSolver>();

@@ -20,7 +20,7 @@ std::optional<Engine> choose_engine(const Options& o);
 // The solver of the task on `engine`; the labelling search's heuristic is
 // built, listed and kept in `heuristic`. nullptr when the run must end
 // (message written).
-std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, AAF& aaf, AttackRelation& ar,
-                                    Pred& pred, const std::string& predicted_label,
+std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, const AAF& aaf, const AttackRelation& ar,
+                                    const Pred& pred, const std::string& predicted_label,
                                     const extension_t& grounded,
                                     std::unique_ptr<Heuristic>& heuristic);

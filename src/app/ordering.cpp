@@ -14,17 +14,17 @@ const char* const GENERAL_DEFAULT = "+ * scc 1000 * -1 * outpath inpath";
 
 using HeuristicPtr = std::unique_ptr<Heuristic>;
 
-HeuristicPtr parse_expression(AAF& aaf, AttackRelation& ar, const std::string& text,
+HeuristicPtr parse_expression(const AAF& aaf, const AttackRelation& ar, const std::string& text,
                               Messages& messages) {
   std::stringstream in(text);
-  return HeuristicPtr(parseHeuristic(aaf, ar, in, messages));
+  return parseHeuristic(aaf, ar, in, messages);
 }
 
 // Whichever of "-H", the built-in defaults and the prediction orderings
 // applies; nullptr when none can be built. What building said goes to
 // `messages`.
-HeuristicPtr choose_heuristic(const Options& o, AAF& aaf, AttackRelation& ar,
-                              Pred& pred, const std::string& predicted_label,
+HeuristicPtr choose_heuristic(const Options& o, const AAF& aaf, const AttackRelation& ar,
+                              const Pred& pred, const std::string& predicted_label,
                               const extension_t& grounded, Messages& messages) {
   const std::string default_expr = o.is(Semantics::ST) ? STABLE_DEFAULT : GENERAL_DEFAULT;
   auto parse_default = [&] { return parse_expression(aaf, ar, default_expr, messages); };
@@ -68,8 +68,8 @@ void sort_heuristic(const Options& o, Heuristic& h, const std::string& predicted
 
 }  // namespace
 
-HeuristicPtr build_heuristic(const Options& o, AAF& aaf, AttackRelation& ar,
-                             Pred& pred, const std::string& predicted_label,
+HeuristicPtr build_heuristic(const Options& o, const AAF& aaf, const AttackRelation& ar,
+                             const Pred& pred, const std::string& predicted_label,
                              const extension_t& grounded) {
   Messages messages;
   HeuristicPtr h = choose_heuristic(o, aaf, ar, pred, predicted_label, grounded, messages);

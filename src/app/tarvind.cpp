@@ -133,7 +133,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
   }
   if (o.debug())
     std::cerr << o.format_text << " ; " << o.problem_text << "-" << o.semantics_text << " ; "
-              << o.heuristic << " ; |A| = " << aaf.args.size() << " ; |R| = " << aaf.atts.size()
+              << o.heuristic << " ; |A| = " << aaf.arg_count() << " ; |R| = " << aaf.atts.size()
               << '\n';
   run.ar = std::make_unique<AttackRelation>(aaf);
   const AttackRelation& ar = *run.ar;

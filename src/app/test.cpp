@@ -17,8 +17,8 @@ void SCCTest() {
   static const int attacks[][2] = {{0, 1}, {1, 0}, {3, 0}, {0, 3}, {4, 2}, {4, 5}, {5, 4}};
 
   AAF aaf;
-  for (int i = 0; i < 6; ++i) aaf.args.push_back(Argument{i, names[i]});
-  for (const auto& t : attacks) aaf.atts.push_back(Attack{aaf.args[t[0]], aaf.args[t[1]]});
+  for (const char* name : names) aaf.add_arg(name);
+  for (const auto& t : attacks) aaf.atts.push_back(Attack{t[0], t[1]});
   const AttackRelation ar(aaf);
 
   print(compute_sccs(ar));

@@ -81,7 +81,7 @@ std::string Heuristic::printOrder(const AAF& aaf) const {
   out << "heuristic order \nfirst , second \n";
   for (size_t i = 0; i < order.size(); ++i) {
     if (i) out << '\n';
-    out << aaf.args[order[i].first].label << " , " << order[i].second;
+    out << aaf.name(order[i].first) << " , " << order[i].second;
   }
   out << '\n';
   return out.str();

@@ -11,7 +11,7 @@ using node_t = int;
 // list backwards pops them. Predecessors are not stored: they are exactly the
 // attackers one level closer, and scanning the attacker list (repeats
 // included) yields the same additions to the same delta entries.
-std::vector<float> betweenness_centrality(AttackRelation& ar) {
+std::vector<float> betweenness_centrality(const AttackRelation& ar) {
   const int n = ar.arg_cnt;
   std::vector<float> c_b(n, 0.0f);
   std::vector<int> d(n, -1);
@@ -63,18 +63,18 @@ std::vector<float> betweenness_centrality(AttackRelation& ar) {
   return c_b;
 }
 
-BetweennessHeuristic::BetweennessHeuristic(AttackRelation& ar) : Heuristic(false, false) {
+BetweennessHeuristic::BetweennessHeuristic(const AttackRelation& ar) : Heuristic(false, false) {
   const std::vector<float> c_b = betweenness_centrality(ar);
   order.reserve(c_b.size());
   for (size_t i = 0; i < c_b.size(); ++i) order.emplace_back(static_cast<int>(i), c_b[i]);
 }
 
-EigenHeuristic::EigenHeuristic(AAF& aaf, int steps) : Heuristic(false, false) {
-  const int n = static_cast<int>(aaf.args.size());
+EigenHeuristic::EigenHeuristic(const AAF& aaf, int steps) : Heuristic(false, false) {
+  const int n = aaf.arg_count();
   Eigen::SparseMatrix<float, 0, int> A(n, n);
-  populateAdjacencyMatrix<float>(A, aaf, 1.0f);
+  populate_adjacency_matrix<float>(A, aaf, 1.0f);
   Eigen::VectorXf x(n);
-  powerIteration<float>(A, x, n, steps);
+  power_iteration<float>(A, x, n, steps);
   order.reserve(n);
   for (int i = 0; i < n; ++i) order.emplace_back(i, -x[i]);
 }

@@ -6,14 +6,14 @@
 
 #include "heuristics/heuristic.h"
 
-std::vector<float> betweenness_centrality(AttackRelation& ar);
+std::vector<float> betweenness_centrality(const AttackRelation& ar);
 
 class BetweennessHeuristic : public Heuristic {
  public:
-  explicit BetweennessHeuristic(AttackRelation& ar);
+  explicit BetweennessHeuristic(const AttackRelation& ar);
 };
 
 class EigenHeuristic : public Heuristic {
  public:
-  EigenHeuristic(AAF& aaf, int steps);
+  EigenHeuristic(const AAF& aaf, int steps);
 };

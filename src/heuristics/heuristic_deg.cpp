@@ -60,7 +60,7 @@ void fill_zero(std::vector<std::pair<int, rational_t>>& order, int n) {
 
 // ---------------------------------------------------------------- static
 
-PathHeuristic::PathHeuristic(AttackRelation& ar, int in_depth, rational_t in_alpha,
+PathHeuristic::PathHeuristic(const AttackRelation& ar, int in_depth, rational_t in_alpha,
                              int out_depth, rational_t out_alpha)
     : Heuristic(false, false) {
   const int n = ar.arg_cnt;
@@ -82,7 +82,7 @@ PathHeuristic::PathHeuristic(AttackRelation& ar, int in_depth, rational_t in_alp
   }
 }
 
-ExtendedDegreeRatioHeuristic::ExtendedDegreeRatioHeuristic(AttackRelation& ar)
+ExtendedDegreeRatioHeuristic::ExtendedDegreeRatioHeuristic(const AttackRelation& ar)
     : Heuristic(false, false) {
   const int n = ar.arg_cnt;
   std::vector<double> deg_ratio(n);
@@ -99,7 +99,7 @@ ExtendedDegreeRatioHeuristic::ExtendedDegreeRatioHeuristic(AttackRelation& ar)
 
 // ---------------------------------------------------------------- dynamic
 
-DynamicDegreeHeuristic::DynamicDegreeHeuristic(AttackRelation& ar, int window,
+DynamicDegreeHeuristic::DynamicDegreeHeuristic(const AttackRelation& ar, int window,
                                                rational_t factor)
     : Heuristic(true, false), window_size(window), weight(factor) {
   fill_zero(order, ar.arg_cnt);
@@ -123,7 +123,7 @@ int DynamicDegreeHeuristic::get(int from, const HeuristicAlgorithm& algo) {
   return order[from].first;
 }
 
-DynamicDegreeRatioHeuristic::DynamicDegreeRatioHeuristic(AttackRelation& ar, int window)
+DynamicDegreeRatioHeuristic::DynamicDegreeRatioHeuristic(const AttackRelation& ar, int window)
     : Heuristic(true, false), window_size(window) {
   fill_zero(order, ar.arg_cnt);
 }
@@ -146,7 +146,7 @@ int DynamicDegreeRatioHeuristic::get(int from, const HeuristicAlgorithm& algo) {
   return order[from].first;
 }
 
-DefensorHeuristic::DefensorHeuristic(AttackRelation& relation, int window, rational_t factor)
+DefensorHeuristic::DefensorHeuristic(const AttackRelation& relation, int window, rational_t factor)
     : Heuristic(true, false), ar(relation), window_size(window), weight(factor) {
   fill_zero(order, ar.arg_cnt);
 }

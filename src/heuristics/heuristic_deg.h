@@ -10,7 +10,7 @@
 // there, whatever the depths.
 class PathHeuristic : public Heuristic {
  public:
-  PathHeuristic(AttackRelation& ar, int in_depth, rational_t in_alpha, int out_depth,
+  PathHeuristic(const AttackRelation& ar, int in_depth, rational_t in_alpha, int out_depth,
                 rational_t out_alpha);
 };
 
@@ -18,7 +18,7 @@ class PathHeuristic : public Heuristic {
 // where an argument's degree ratio is (outdegree + 1) / (indegree + 1).
 class ExtendedDegreeRatioHeuristic : public Heuristic {
  public:
-  explicit ExtendedDegreeRatioHeuristic(AttackRelation& ar);
+  explicit ExtendedDegreeRatioHeuristic(const AttackRelation& ar);
 };
 
 // The dynamic heuristics below value a window of positions [from, from +
@@ -29,7 +29,7 @@ class ExtendedDegreeRatioHeuristic : public Heuristic {
 // Value of position i: static score + weight * unresolved attackers of i.
 class DynamicDegreeHeuristic : public Heuristic {
  public:
-  DynamicDegreeHeuristic(AttackRelation& ar, int window_size, rational_t weight);
+  DynamicDegreeHeuristic(const AttackRelation& ar, int window_size, rational_t weight);
   int get(int from, const HeuristicAlgorithm& algo) override;
 
  private:
@@ -40,7 +40,7 @@ class DynamicDegreeHeuristic : public Heuristic {
 // Value of position i: static score / (unresolved attackers of i + 1).
 class DynamicDegreeRatioHeuristic : public Heuristic {
  public:
-  DynamicDegreeRatioHeuristic(AttackRelation& ar, int window_size);
+  DynamicDegreeRatioHeuristic(const AttackRelation& ar, int window_size);
   int get(int from, const HeuristicAlgorithm& algo) override;
 
  private:
@@ -52,7 +52,7 @@ class DynamicDegreeRatioHeuristic : public Heuristic {
 // candidate only when its value is strictly positive.
 class DefensorHeuristic : public Heuristic {
  public:
-  DefensorHeuristic(AttackRelation& ar, int window_size, rational_t weight);
+  DefensorHeuristic(const AttackRelation& ar, int window_size, rational_t weight);
   int get(int from, const HeuristicAlgorithm& algo) override;
 
  private:

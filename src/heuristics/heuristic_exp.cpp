@@ -83,13 +83,13 @@ double available_memory_bytes() {
   return std::min(system_available_bytes(), address_space_left_bytes());
 }
 
-DenseExponentialHeuristic::DenseExponentialHeuristic(AAF& aaf, int window)
+DenseExponentialHeuristic::DenseExponentialHeuristic(const AAF& aaf, int window)
     : Heuristic(window != 0, false), window_size(window) {
-  const Eigen::Index n = static_cast<Eigen::Index>(aaf.args.size());
+  const Eigen::Index n = static_cast<Eigen::Index>(aaf.arg_count());
   Eigen::MatrixXf result;
   {  // a, pot and next are released here, before result is kept
     Eigen::MatrixXf a = Eigen::MatrixXf::Zero(n, n);
-    for (const Attack& att : aaf.atts) a(att.active.id, att.passive.id) = -1.0f;  // repeats stay -1
+    for (const Attack& att : aaf.atts) a(att.active, att.passive) = -1.0f;  // repeats stay -1
 
     Eigen::MatrixXf pot = a;
     result = a;
@@ -107,7 +107,7 @@ DenseExponentialHeuristic::DenseExponentialHeuristic(AAF& aaf, int window)
   order.reserve(static_cast<size_t>(n));
   for (Eigen::Index j = 0; j < n; ++j) order.emplace_back(static_cast<int>(j), result.col(j).sum());
 
-  if (window_size != 0) adjacency_matrix.reset(new DenseMatrix{std::move(result)});
+  if (window_size != 0) adjacency_matrix = std::make_unique<DenseMatrix>(DenseMatrix{std::move(result)});
 }
 
 DenseExponentialHeuristic::~DenseExponentialHeuristic() = default;
@@ -147,7 +147,7 @@ int DenseExponentialHeuristic::get(int from, const HeuristicAlgorithm& algo) {
 }
 
 template <typename T, int Options>
-ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf)
+ExponentialHeuristic<T, Options>::ExponentialHeuristic(const AAF& aaf)
     : ExponentialHeuristic(aaf, std::numeric_limits<double>::infinity()) {}
 
 // Before each power, the bytes alive at its peak are estimated from the
@@ -156,18 +156,18 @@ ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf)
 // with a quarter more for the buffers Eigen grows as it fills them (a
 // two-way star of 10,000 arguments peaks at 2.85 GB against 2.4 GB counted).
 template <typename T, int Options>
-ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf, double budget_bytes)
+ExponentialHeuristic<T, Options>::ExponentialHeuristic(const AAF& aaf, double budget_bytes)
     : Heuristic(false, false) {
   using Sparse = Eigen::SparseMatrix<T, Options, int>;
-  const int n = static_cast<int>(aaf.args.size());
+  const int n = aaf.arg_count();
   const double n2 = static_cast<double>(n) * n;
 
-  std::vector<Eigen::Triplet<T, int>> tripletList;
-  tripletList.reserve(aaf.atts.size());
-  for (const Attack& att : aaf.atts) tripletList.emplace_back(att.active.id, att.passive.id, T(-1));
+  std::vector<Eigen::Triplet<T, int>> triplets;
+  triplets.reserve(aaf.atts.size());
+  for (const Attack& att : aaf.atts) triplets.emplace_back(att.active, att.passive, T(-1));
   Sparse a(n, n);
-  a.setFromTriplets(tripletList.begin(), tripletList.end());  // repeats add up
-  tripletList = std::vector<Eigen::Triplet<T, int>>();
+  a.setFromTriplets(triplets.begin(), triplets.end());  // repeats add up
+  triplets = std::vector<Eigen::Triplet<T, int>>();
 
   Sparse pot = a;
   Sparse result = a;
@@ -191,11 +191,13 @@ ExponentialHeuristic<T, Options>::ExponentialHeuristic(AAF& aaf, double budget_b
 
 template class ExponentialHeuristic<float, 0>;
 
-Heuristic* getExponentialHeuristic(AAF& aaf) { return new ExponentialHeuristic<float, 0>(aaf); }
+std::unique_ptr<Heuristic> get_exponential_heuristic(const AAF& aaf) {
+  return std::make_unique<ExponentialHeuristic<float, 0>>(aaf);
+}
 
 namespace {
 
-Heuristic* too_much_memory(const char* keyword, size_t n, Messages& messages) {
+std::unique_ptr<Heuristic> too_much_memory(const char* keyword, int n, Messages& messages) {
   messages.err(std::string("Fail: Heuristic \"") + keyword + "\" needs too much memory for " +
                std::to_string(n) + " arguments\n");
   return nullptr;
@@ -203,16 +205,18 @@ Heuristic* too_much_memory(const char* keyword, size_t n, Messages& messages) {
 
 }  // namespace
 
-Heuristic* newSparseExponentialHeuristic(AAF& aaf, const char* keyword, Messages& messages) {
+std::unique_ptr<Heuristic> new_sparse_exponential_heuristic(const AAF& aaf, const char* keyword,
+                                                            Messages& messages) {
   auto h = std::make_unique<ExponentialHeuristic<float, 0>>(aaf, available_memory_bytes());
-  if (!h->fits) return too_much_memory(keyword, aaf.args.size(), messages);
-  return h.release();
+  if (!h->fits) return too_much_memory(keyword, aaf.arg_count(), messages);
+  return h;
 }
 
-Heuristic* newDenseExponentialHeuristic(AAF& aaf, int window_size, const char* keyword,
-                                        Messages& messages) {
-  const double n = static_cast<double>(aaf.args.size());
+std::unique_ptr<Heuristic> new_dense_exponential_heuristic(const AAF& aaf, int window_size,
+                                                           const char* keyword,
+                                                           Messages& messages) {
+  const double n = static_cast<double>(aaf.arg_count());
   const double need = DENSE_MATRICES_AT_PEAK * n * n * sizeof(float);
-  if (need > available_memory_bytes()) return too_much_memory(keyword, aaf.args.size(), messages);
-  return new DenseExponentialHeuristic(aaf, window_size);
+  if (need > available_memory_bytes()) return too_much_memory(keyword, aaf.arg_count(), messages);
+  return std::make_unique<DenseExponentialHeuristic>(aaf, window_size);
 }

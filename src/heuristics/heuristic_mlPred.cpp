@@ -16,12 +16,12 @@ const char* const MISALIGNED =
 // Number of prediction entries that have both an argument and all three
 // columns; guards against a hand-filled Pred with uneven arrays too.
 size_t usable_entries(const AAF& aaf, const Pred& pred) {
-  return std::min({aaf.args.size(), pred.args.size(), pred.predictLabel.size(),
+  return std::min({static_cast<size_t>(aaf.arg_count()), pred.args.size(), pred.predictLabel.size(),
                    pred.predProp.size()});
 }
 
 bool aligned(const AAF& aaf, const Pred& pred, size_t i) {
-  return aaf.args[i].label == pred.args[i].label;
+  return aaf.name(static_cast<arg_t>(i)) == pred.args[i].label;
 }
 
 // An argument without an entry has probability 0, like a stored 0.
@@ -119,7 +119,8 @@ void append_collection(std::vector<std::pair<int, rational_t>>& order, const Col
 
 }  // namespace
 
-MLPredHeuristic::MLPredHeuristic(AAF& aaf, Pred& pred, std::string item, float threshold)
+MLPredHeuristic::MLPredHeuristic(const AAF& aaf, const Pred& pred, const std::string& item,
+                                 float threshold)
     : Heuristic(false, false) {
   const int item_index = aaf.getId(item);
   if (item_index < 0) return;
@@ -127,10 +128,10 @@ MLPredHeuristic::MLPredHeuristic(AAF& aaf, Pred& pred, std::string item, float t
   // Single precision on purpose: the cut-off must match to the last bit.
   if (static_cast<float>(c.n_defenders) < static_cast<float>(c.n_possible) * threshold) return;
   append_collection(order, c, pred);
-  complete(order, static_cast<int>(aaf.args.size()));
+  complete(order, aaf.arg_count());
 }
 
-MLPredOrder::MLPredOrder(AAF& aaf, Pred& pred) : Heuristic(false, false) {
+MLPredOrder::MLPredOrder(const AAF& aaf, const Pred& pred) : Heuristic(false, false) {
   const size_t m = usable_entries(aaf, pred);
   for (size_t i = 0; i < m; ++i) {
     if (!aligned(aaf, pred, i)) continue;
@@ -138,23 +139,24 @@ MLPredOrder::MLPredOrder(AAF& aaf, Pred& pred) : Heuristic(false, false) {
     const float score = pred.predictLabel[i] == "YES" ? p * 100.0f : 2.0f / p;
     order.emplace_back(static_cast<int>(i), score);
   }
-  complete(order, static_cast<int>(aaf.args.size()));
+  complete(order, aaf.arg_count());
 }
 
-MLPredHeuristicDyn::MLPredHeuristicDyn(AAF& aaf, Pred& pred, std::string item)
+MLPredHeuristicDyn::MLPredHeuristicDyn(const AAF& aaf, const Pred& pred,
+                                       const std::string& item)
     : Heuristic(true, false) {
   const int item_index = aaf.getId(item);
   if (item_index < 0) return;
   const Collection c = collect(aaf, pred, item_index, notes);
   if (c.n_defenders < 6) return;
   append_collection(order, c, pred);
-  complete(order, static_cast<int>(aaf.args.size()));
+  complete(order, aaf.arg_count());
 }
 
-MLPredHeuristic2::MLPredHeuristic2(AAF& aaf, Pred& pred, std::string item)
+MLPredHeuristic2::MLPredHeuristic2(const AAF& aaf, const Pred& pred, const std::string& item)
     : Heuristic(false, false) {
   const int item_index = aaf.getId(item);
-  const int n = static_cast<int>(aaf.args.size());
+  const int n = aaf.arg_count();
   std::vector<char> conflict(n, 0);
   if (item_index >= 0) {
     const AttackRelation ar(aaf);

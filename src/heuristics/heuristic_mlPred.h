@@ -8,20 +8,20 @@
 
 class MLPredHeuristic : public Heuristic {
  public:
-  MLPredHeuristic(AAF& aaf, Pred& pred, std::string item, float threshold);
+  MLPredHeuristic(const AAF& aaf, const Pred& pred, const std::string& item, float threshold);
 };
 
 class MLPredOrder : public Heuristic {
  public:
-  MLPredOrder(AAF& aaf, Pred& pred);
+  MLPredOrder(const AAF& aaf, const Pred& pred);
 };
 
 class MLPredHeuristicDyn : public Heuristic {
  public:
-  MLPredHeuristicDyn(AAF& aaf, Pred& pred, std::string item);
+  MLPredHeuristicDyn(const AAF& aaf, const Pred& pred, const std::string& item);
 };
 
 class MLPredHeuristic2 : public Heuristic {
  public:
-  MLPredHeuristic2(AAF& aaf, Pred& pred, std::string item);
+  MLPredHeuristic2(const AAF& aaf, const Pred& pred, const std::string& item);
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/AAF.h"
@@ -16,4 +17,4 @@ std::string to_dot(const AAF& aaf, const std::vector<arg_t>* extension,
 
 // `text` as a dot quoted string, quotes included; safe for labels (backslash
 // sequences such as \N or \n lose their meaning).
-std::string dot_quote(const std::string& text);
+std::string dot_quote(std::string_view text);

@@ -1,11 +1,13 @@
 #include "io/i23.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -62,7 +64,40 @@ class Reader {
     if (cnt > 2) return fail("trailing text after the attack");
     const int from = index(tok[0]), to = from < 0 ? -1 : index(tok[1]);
     if (to < 0) return false;
-    aaf.atts.push_back(Attack{argument(from, tok[0]), argument(to, tok[1])});
+    aaf.atts.push_back(Attack{from, to});
+    return true;
+  }
+
+  // Every line of [p, stop), each ending in a line end (stop[-1] is one).
+  // Plain attack lines "i j" with both in range are taken on the spot; any
+  // other line goes through line(), which has the last word on it, so the
+  // shortcut changes no verdict. The line end stops every digit run, so the
+  // shortcut needs no bounds checks.
+  bool lines(const char* p, const char* const stop) {
+    const uint64_t count = n < 0 ? 0 : static_cast<uint64_t>(n);
+    while (p < stop) {
+      const char* q = p;
+      uint64_t x = 0, y = 0;
+      if (digit(*q)) {
+        do x = x * 10 + static_cast<unsigned>(*q++ - '0');
+        while (digit(*q) && x <= count);
+        if (*q == ' ' && digit(q[1])) {
+          ++q;
+          do y = y * 10 + static_cast<unsigned>(*q++ - '0');
+          while (digit(*q) && y <= count);
+          if (*q == '\r') ++q;
+          if (*q == '\n' && x >= 1 && x <= count && y >= 1 && y <= count) {
+            ++line_no;
+            aaf.atts.push_back(Attack{static_cast<arg_t>(x - 1), static_cast<arg_t>(y - 1)});
+            p = q + 1;
+            continue;
+          }
+        }
+      }
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', stop - p));
+      if (!line(std::string_view(p, nl - p))) return false;
+      p = nl + 1;
+    }
     return true;
   }
 
@@ -90,9 +125,29 @@ class Reader {
     if (v < 0) return fail("negative argument count " + quoted(tok[2]));
     if (v > INT_MAX - 1) return fail("argument count " + quoted(tok[2]) + " too large");
     n = static_cast<int>(v);
-    aaf.args.reserve(aaf.args.size() + n);
-    for (int i = 0; i < n; ++i) aaf.args.push_back(Argument{i, std::to_string(i + 1)});
+    add_numbered_args();
     return true;
+  }
+
+  // Arguments "1" to "n", the names counted up in place as decimal text.
+  void add_numbered_args() {
+    size_t bytes = 0;
+    for (int64_t low = 1, len = 1; low <= n; low *= 10, ++len)
+      bytes += static_cast<size_t>((std::min<int64_t>(n, low * 10 - 1) - low + 1) * len);
+    aaf.reserve_args(static_cast<size_t>(n), bytes);
+    char text[16] = {'1'};
+    size_t len = 1;
+    for (int i = 0; i < n; ++i) {
+      aaf.add_arg(std::string_view(text, len));
+      size_t k = len;
+      while (k > 0 && text[k - 1] == '9') text[--k] = '0';
+      if (k > 0) {
+        ++text[k - 1];
+      } else {
+        text[0] = '1';
+        text[len++] = '0';
+      }
+    }
   }
 
   // Identifier of an index token; -1 with the fault set.
@@ -110,13 +165,7 @@ class Reader {
     return static_cast<int>(v - 1);
   }
 
-  // The argument with identifier id, named by its valid index token t. The
-  // name is made from the token rather than copied from aaf.args: on large
-  // frameworks that lookup is a cache miss per attack and most of the read.
-  Argument argument(int id, std::string_view t) const {
-    if (t[0] >= '1' && t[0] <= '9') return Argument{id, std::string(t)};
-    return Argument{id, std::to_string(id + 1)};  // sign or leading zeros
-  }
+  static bool digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
   AAF& aaf;
   int n = -1;  // argument count, -1 before the "p" line
@@ -127,37 +176,54 @@ class Reader {
 
 std::optional<std::string> parseI23(AAF& aaf, std::istream& in) {
   Reader r(aaf);
-  // Blocks of raw bytes, cut at line ends by hand: the stream's own line
-  // reading costs more than the rest of the read.
-  static constexpr size_t BLOCK = 1 << 16;
-  std::string buf;
-  std::string carry;  // a line begun in an earlier block
-  buf.resize(BLOCK);
   std::streambuf* sb = in.rdbuf();
-  for (;;) {
-    const std::streamsize got = sb ? sb->sgetn(&buf[0], BLOCK) : 0;
-    if (got <= 0) break;
-    const char* p = buf.data();
-    const char* const end = p + got;
-    while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      if (!nl) {
-        carry.append(p, end);
-        break;
-      }
-      bool ok;
-      if (carry.empty()) {
-        ok = r.line(std::string_view(p, nl - p));
-      } else {
-        carry.append(p, nl);
-        ok = r.line(carry);
-        carry.clear();
-      }
-      if (!ok) return r.fault;
-      p = nl + 1;
+  if (sb) {
+    // Every attack line takes at least four bytes ("i j" and its end), so
+    // the rest of a seekable input bounds the attacks. Room reserved and
+    // never written costs address space only, not memory; growing by
+    // doubling instead would copy and leave up to half the room unused.
+    const auto here = sb->pubseekoff(0, std::ios::cur, std::ios::in);
+    const auto last = here < 0 ? here : sb->pubseekoff(0, std::ios::end, std::ios::in);
+    if (last >= 0) {
+      sb->pubseekpos(here, std::ios::in);
+      if (last > here) aaf.atts.reserve(aaf.atts.size() + static_cast<size_t>(last - here) / 4);
     }
   }
-  if (!carry.empty() && !r.line(carry)) return r.fault;
+  // One fixed buffer: each read is cut after its last line end, and what
+  // follows moves to the front for the next read. Only a line longer than
+  // the buffer is gathered apart, in `long_line`.
+  static constexpr size_t BLOCK = 1 << 17;
+  std::vector<char> buf(BLOCK);
+  std::string long_line;
+  size_t kept = 0;  // bytes at the front of buf before the read
+  while (sb) {
+    const std::streamsize got = sb->sgetn(buf.data() + kept, static_cast<std::streamsize>(BLOCK - kept));
+    if (got <= 0) break;
+    const char* p = buf.data();
+    const char* const end = p + kept + got;
+    const char* last_nl = end;  // just past the last line end
+    while (last_nl > p && last_nl[-1] != '\n') --last_nl;
+    if (last_nl == p) {
+      kept = end - p;
+      if (kept == BLOCK) {
+        long_line.append(p, end);
+        kept = 0;
+      }
+      continue;
+    }
+    if (!long_line.empty()) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      long_line.append(p, nl);
+      if (!r.line(long_line)) return r.fault;
+      long_line.clear();
+      p = nl + 1;
+    }
+    if (!r.lines(p, last_nl)) return r.fault;
+    kept = end - last_nl;
+    std::memmove(buf.data(), last_nl, kept);
+  }
+  long_line.append(buf.data(), kept);
+  if (!long_line.empty() && !r.line(long_line)) return r.fault;
   if (!r.finish()) return r.fault;
   return std::nullopt;
 }

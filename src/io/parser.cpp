@@ -11,14 +11,13 @@ namespace {
 
 // Name table of one read: label -> id of its most recent declaration. Open
 // addressing over a flat array of (hash, id) slots; the labels themselves
-// stay in aaf.args, so a million names cost two allocations, not a million.
+// stay in the framework's name pool, and the table goes when the read ends.
 class NameTable {
  public:
   explicit NameTable(AAF& target) : aaf(target), slots(1024) {}
 
   void declare(const std::string& label) {
-    const arg_t id = static_cast<arg_t>(aaf.args.size());
-    aaf.args.push_back(Argument{id, label});
+    const arg_t id = aaf.add_arg(label);
     if (2 * (used + 1) > slots.size()) grow();
     const size_t h = hash(label);
     Slot& s = probe(label, h);
@@ -28,26 +27,25 @@ class NameTable {
 
   // Exact name first; failing that, the name without surrounding blanks, tabs
   // and carriage returns, so "att(a, b)." means what its writer meant.
-  const Argument* find(const std::string& label) const {
+  arg_t find(const std::string& label) const {
     arg_t id = lookup(label);
     if (id < 0) {
       const size_t b = label.find_first_not_of(" \t\r");
-      if (b == std::string::npos) return nullptr;
+      if (b == std::string::npos) return -1;
       const size_t e = label.find_last_not_of(" \t\r");
-      if (b == 0 && e + 1 == label.size()) return nullptr;
+      if (b == 0 && e + 1 == label.size()) return -1;
       id = lookup(std::string_view(label).substr(b, e - b + 1));
-      if (id < 0) return nullptr;
     }
-    return &aaf.args[id];
+    return id;
   }
 
   // Appends the attack; on an unknown name returns it (the first one) instead.
   std::optional<std::string> attack(const std::string& from, const std::string& to) {
-    const Argument* x = find(from);
-    if (!x) return from;
-    const Argument* y = find(to);
-    if (!y) return to;
-    aaf.atts.push_back(Attack{*x, *y});
+    const arg_t x = find(from);
+    if (x < 0) return from;
+    const arg_t y = find(to);
+    if (y < 0) return to;
+    aaf.atts.push_back(Attack{x, y});
     return std::nullopt;
   }
 
@@ -64,7 +62,7 @@ class NameTable {
     const size_t mask = slots.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       Slot& s = slots[i];
-      if (s.id < 0 || (s.hash == static_cast<uint32_t>(h) && aaf.args[s.id].label == label))
+      if (s.id < 0 || (s.hash == static_cast<uint32_t>(h) && aaf.name(s.id) == label))
         return s;
     }
   }
@@ -75,7 +73,7 @@ class NameTable {
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       const Slot& s = slots[i];
       if (s.id < 0) return -1;
-      if (s.hash == static_cast<uint32_t>(h) && aaf.args[s.id].label == label) return s.id;
+      if (s.hash == static_cast<uint32_t>(h) && aaf.name(s.id) == label) return s.id;
     }
   }
 

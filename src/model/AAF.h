@@ -1,17 +1,20 @@
 // The framework model: arguments, attacks, the framework as read, and the
 // flat attack index that heuristics and solvers work on.
-// Invariant: identifiers are dense from 0 and equal positions in AAF::args;
-// every per-argument array of the program is indexed by them.
+// Invariant: identifiers are dense from 0 in declaration order; every
+// per-argument array of the program is indexed by them.
 #pragma once
 
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 using arg_t = int;
 
+// A name with its identifier, for tables kept apart from a framework (the
+// prediction file's lines).
 struct Argument {
   arg_t id = 0;
   std::string label;  // the name exactly as read
@@ -20,27 +23,47 @@ struct Argument {
 bool operator==(const Argument& a, const Argument& b);  // by id only
 bool operator!=(const Argument& a, const Argument& b);
 
+// Identifiers only: names live once, in the framework's argument table.
 struct Attack {
-  Argument active;   // attacker
-  Argument passive;  // attacked
+  arg_t active;   // attacker
+  arg_t passive;  // attacked
 };
 
-bool operator==(const Attack& a, const Attack& b);  // by both ids
+bool operator==(const Attack& a, const Attack& b);
 bool operator!=(const Attack& a, const Attack& b);
 
-struct AAF {
-  std::vector<Argument> args;  // declaration order; args[i].id == i
-  std::vector<Attack> atts;    // input order, repeats and self-attacks kept
+class AAF {
+ public:
+  std::vector<Attack> atts;  // input order, repeats and self-attacks kept
+
+  // Appends an argument named `name` and returns its identifier; a repeated
+  // name makes a second argument.
+  arg_t add_arg(std::string_view name) {
+    pool.insert(pool.end(), name.begin(), name.end());
+    ends.push_back(pool.size());
+    return static_cast<arg_t>(ends.size() - 2);
+  }
+  // Room for `count` more arguments whose names take `name_bytes` in all.
+  void reserve_args(size_t count, size_t name_bytes);
+  int arg_count() const { return static_cast<int>(ends.size() - 1); }
+  std::string_view name(arg_t id) const {
+    return std::string_view(pool.data() + ends[id], ends[id + 1] - ends[id]);
+  }
 
   // Id of the first argument named `label`, -1 if none (linear scan).
   int getId(const std::string& label) const;
   // Appends "[" labels of `ids` joined by "," "]", no line end.
   void print(const std::vector<int>& ids, std::string& out) const;
   void todot(std::string& out) const;
+
+ private:
+  // All names back to back; name i is pool[ends[i] .. ends[i + 1]). One
+  // block and one array however many arguments there are.
+  std::vector<char> pool;
+  std::vector<size_t> ends = std::vector<size_t>(1, 0);
 };
 
 std::ostream& operator<<(std::ostream& out, const Argument& a);
-std::ostream& operator<<(std::ostream& out, const Attack& a);
 std::ostream& operator<<(std::ostream& out, const AAF& aaf);
 
 // Read-only view into one list of the attack index: the file's order, repeats
@@ -82,7 +105,7 @@ class AttackRelation {
 
  private:
   template <class Attacks, class Ends>
-  void build(const Attacks& attacks, Ends ends);
+  void build(const Attacks& attacks, Ends ends_of);
 
   std::vector<int> atter_off;   // atters of a: atters[atter_off[a] .. atter_off[a+1])
   std::vector<arg_t> atters;
