@@ -1,16 +1,6 @@
 #include "app/cli.h"
 
-#include <cctype>
 #include <cstdlib>
-
-const char* reader_for_format(const std::string& value) {
-  std::string lower;
-  for (const char c : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "apx") return "apx";
-  if (lower == "tgf") return "tgf";
-  if (lower == "i23") return "i23";
-  return nullptr;
-}
 
 float leading_decimal(const std::string& text) {
   const char* const s = text.c_str();
@@ -39,24 +29,3 @@ float leading_decimal(const std::string& text) {
   return std::strtof(text.substr(start, end - start).c_str(), nullptr);
 }
 
-std::string printable(const std::string& text) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if ((c < 0x20 && c != '\t') || c == 0x7f) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-std::string quoted_name(const std::string& text, std::size_t max_bytes) {
-  if (text.size() <= max_bytes) return '"' + printable(text) + '"';
-  return '"' + printable(text.substr(0, max_bytes)) + "...\"";
-}

@@ -4,6 +4,7 @@
 
 #include "app/cli.h"
 #include "app/output.h"
+#include "io/input.h"
 
 std::string format_listing() {
   std::string out = "[";
@@ -74,8 +75,12 @@ PredMode pred_mode_of(const std::string& text) {
 // ending; false when "-fo" names no known format (message written). A typo
 // must not read the file with the wrong reader.
 bool choose_format(Options& o) {
+  if (o.format_text.empty() && o.path == "-") {
+    fail("Standard input needs -fo (the format: apx, tgf or i23)");
+    return false;
+  }
   if (o.format_text.empty()) {
-    o.format = format_of_name(o.path);
+    o.format = format_of_name(without_compression(o.path));
     for (const FormatRow& f : FORMATS)
       if (o.format == f.format) o.format_text = f.name;  // for the diagnostic line
     return true;
@@ -122,6 +127,10 @@ bool scan_options(int argcnt, char** args, Options& o) {
   // No number in the text gives 0.
   if (!o.threshold_text.empty()) o.threshold = leading_decimal(o.threshold_text);
   if (!choose_format(o)) return false;
+  if (o.path == "-" && o.pred_path == "-") {
+    fail("Standard input can feed only one of -f and -pred");
+    return false;
+  }
   if (o.problem_text.empty() || o.semantics_text.empty() || o.path.empty() || !o.format) {
     fail("Obligatory params missing");
     return false;

@@ -6,8 +6,6 @@
 // other run exits with 0.
 #include <chrono>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -25,6 +23,7 @@
 #include "core/task.h"
 #include "io/dot.h"
 #include "io/i23.h"
+#include "io/input.h"
 #include "io/parser.h"
 #include "model/AAF.h"
 #include "model/Pred.h"
@@ -46,22 +45,19 @@ class Clock {
   std::chrono::steady_clock::time_point start;
 };
 
-// A directory opens as a stream on Linux but reads nothing: refuse it too.
-bool open_input(const std::string& path, std::ifstream& in) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  in.open(path, std::ios::in | std::ios::binary);
-  return in.is_open();
-}
-
 void fail_open(const std::string& path) { fail("Could not open file " + quoted_name(path)); }
 
+// Readers see the end of the input only where it ends: a read error throws
+// from the buffer, and an allocation failure inside a reader throws through
+// the stream, and both end the run with a failure line.
 bool read_framework(const Options& o, AAF& aaf) {
-  std::ifstream file;
-  if (!open_input(o.path, file)) {
+  const std::unique_ptr<std::streambuf> buf = open_input(o.path);
+  if (!buf) {
     fail_open(o.path);
     return false;
   }
+  std::istream file(buf.get());
+  file.exceptions(std::ios::badbit);
   if (o.iccma23()) {
     if (const auto fault = parseI23(aaf, file)) {
       fail(*fault);
@@ -78,11 +74,13 @@ bool read_framework(const Options& o, AAF& aaf) {
 }
 
 bool read_predictions(const Options& o, Pred& pred) {
-  std::ifstream file;
-  if (!open_input(o.pred_path, file)) {
+  const std::unique_ptr<std::streambuf> buf = open_input(o.pred_path);
+  if (!buf) {
     fail_open(o.pred_path);
     return false;
   }
+  std::istream file(buf.get());
+  file.exceptions(std::ios::badbit);
   parsePred(pred, file);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,12 @@ bool decimal(std::string_view t, int64_t& value) {
   return true;
 }
 
-std::string quoted(std::string_view t) { return "\"" + std::string(t) + "\""; }
+// Cut after 200 bytes like every name in a failure line; the driver escapes
+// control bytes when it prints the line.
+std::string quoted(std::string_view t) {
+  if (t.size() <= 200) return "\"" + std::string(t) + "\"";
+  return "\"" + std::string(t.substr(0, 200)) + "...\"";
+}
 
 class Reader {
  public:
@@ -186,7 +192,11 @@ std::optional<std::string> parseI23(AAF& aaf, std::istream& in) {
     const auto last = here < 0 ? here : sb->pubseekoff(0, std::ios::end, std::ios::in);
     if (last >= 0) {
       sb->pubseekpos(here, std::ios::in);
-      if (last > here) aaf.atts.reserve(aaf.atts.size() + static_cast<size_t>(last - here) / 4);
+      // Under an address-space limit the room may be refused: then grow.
+      try {
+        if (last > here) aaf.atts.reserve(aaf.atts.size() + static_cast<size_t>(last - here) / 4);
+      } catch (const std::bad_alloc&) {
+      }
     }
   }
   // One fixed buffer: each read is cut after its last line end, and what
