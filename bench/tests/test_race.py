@@ -2,6 +2,7 @@
 arithmetic, answer parsing and checking, the limit killing a whole process
 group, and the outputs of small races."""
 import csv
+import html
 import json
 import os
 import shutil
@@ -224,6 +225,10 @@ class Limits(Scratch):
                 self.assertFalse(alive(pid), "grandchild %d still running" % pid)
 
 
+def html_text(value):
+    return html.escape(str(value))
+
+
 def alive(pid):
     """Running (a zombie waiting for its reaper counts as gone)."""
     try:
@@ -382,7 +387,48 @@ class Outputs(Scratch):
                        check=True, stderr=subprocess.DEVNULL)
         rows_m = read_csv(os.path.join(merged, "runs.csv"))
         self.assertEqual(len(rows_m), len(rows) + 1)
+        for r in rows_m:  # the kept outputs, named from the merged folder
+            self.assertTrue(os.path.isfile(os.path.join(merged, r["stdout"])), r["stdout"])
         self.assertIn("| third | DC-CO |", read(os.path.join(merged, "summary.md")))
+
+    def test_report_page_plots_and_meta(self):
+        limit = 0.5
+        fam = os.path.join(self.dir, "fam2")
+        os.makedirs(fam)
+        shutil.copy(os.path.join(FIX, "cycle3.apx"), os.path.join(fam, "c.apx"))
+        slow = self.script("slow", '[ "$1" = --version ] && { echo slow 2.1; exit 0; }\n'
+                           'case "$2" in EE-PR) sleep 30;; esac\nexec "%s" "$@"\n' % TARVIND)
+        rc, rows, out = self.race("--config", "t=", "--solver", "slow=" + slow, "--instances",
+                                  os.path.join(FIX, "cycle3.apx"), fam, "--tasks", "DC-CO,EE-PR",
+                                  "--timeout", str(limit), "--family-plots")
+        self.assertEqual(rc, 0)
+        page = read(os.path.join(out, "report.html"))
+        for want in ("<table id='instances'>", "<th>t</th><th>slow</th>", "id='filter'", "<script>",
+                     "class='best'", "<td class='timeout'", "<th>unique</th>", "<th>mean backtracks</th>",
+                     "slow 2.1", "cactus_EE-PR.svg", "cactus_DC-CO_fam2.svg", "scatter.svg"):
+            self.assertIn(want, page)
+        self.assertNotRegex(page, r"(src|href)=['\"]?(https?:)?//")  # nothing from the network
+        # EE-PR: only t solved it, on both instances.
+        ee = [l for l in read(os.path.join(out, "summary.md")).splitlines() if l.startswith("| t | EE-PR |")]
+        self.assertEqual(ee[0].split("|")[3:6], [" 2 ", " 2 ", " 2 "])
+        meta = json.loads(read(os.path.join(out, "meta.json")))
+        for key in ("cpu_model", "cores", "memory", "tarvind_version", "commit", "command", "start", "end"):
+            self.assertIsInstance(meta[key], (str, int), key)
+            self.assertIn(html_text(meta[key]), page, key)
+        self.assertEqual(meta["solvers"], {"t": meta["tarvind_version"], "slow": "slow 2.1"})
+        self.assertTrue(meta["tarvind_version"].startswith("tarvind"))
+        self.assertLessEqual(meta["start"], meta["end"])
+        # The virtual best and the limit in every cactus plot; timeouts apart in the scatter plot.
+        script = read(os.path.join(out, "plot", "plots.gp"))
+        cactus = [l for l in script.splitlines() if l.startswith("set output") and "/cactus" in l]
+        self.assertEqual(len(cactus), 2 * 7)  # all tasks, each task, each task and family; png and svg
+        self.assertEqual(script.count('title "virtual best"'), len(cactus))
+        self.assertIn("time limit %g s" % limit, script)
+        self.assertEqual(len(read(os.path.join(out, "plot", "scatter_1.dat")).splitlines()), 2)
+        # The script redraws from any folder.
+        os.remove(os.path.join(out, "cactus_DC-CO.png"))
+        subprocess.run(["gnuplot", os.path.join(out, "plot", "plots.gp")], cwd="/", check=True)
+        self.assertTrue(os.path.exists(os.path.join(out, "cactus_DC-CO.png")))
 
     def test_gnu_parallel_and_slurm_script(self):
         self.assertTrue(shutil.which("parallel"), "GNU parallel is needed (Debian package parallel)")
