@@ -13,6 +13,7 @@ STAT_BACKTRACKS_RE = re.compile(r"^stat backtracks (\d+)\s*$", re.M)
 SEMANTICS = ("CO", "PR", "ST", "GR", "SST", "STG", "ID")
 COMPLETE_BASED = ("CO", "PR", "GR", "SST", "ID")  # every extension is complete
 SHOW_MAX = 60  # longer answers are kept in runs.csv as a digest
+TEST_MAX = 1000  # extensions of one EE answer tested
 
 # What a cheap test leaves open, by semantics, once an extension passed it.
 LEFT_OPEN = {"PR": "maximality", "SST": "range maximality", "STG": "range maximality",
@@ -280,7 +281,9 @@ def judge(case, out_text, err_text=""):
         exts = extensions_of(answer, None, kind)
         if kind == "EE" and not exts and sem != "ST":
             oks.append(False)
-        for e in exts:
+        if len(exts) > TEST_MAX:  # each test walks the framework: keep a large list's cost bounded
+            open_.add("extensions past the first %d" % TEST_MAX)
+        for e in exts[:TEST_MAX]:
             ok, left = check_extension(facts, e, sem)
             oks.append(ok)
             open_.update([left] if left else [])
