@@ -1,12 +1,15 @@
 # Installs the build into a scratch prefix and checks the layout: tarvind in
-# bin/, the lab in share/tarvind/ and bin/tarvind-race running it.
+# bin/, the lab (launcher and package) in share/tarvind/ with a README that
+# names only what is there, and bin/tarvind-race racing from the install.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
   RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/tarvind share/tarvind/race share/tarvind/README.md)
+set(lab "${PREFIX}/share/tarvind")
+foreach(f bin/tarvind share/tarvind/race share/tarvind/README.md share/tarvind/racelab/__init__.py
+    share/tarvind/racelab/cli.py share/tarvind/racelab/report.py)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -14,6 +17,20 @@ endforeach()
 if(NOT IS_SYMLINK "${PREFIX}/bin/tarvind-race")
   message(FATAL_ERROR "bin/tarvind-race is no link")
 endif()
+
+# Every script the installed README names is installed beside it.
+file(READ "${lab}/README.md" readme)
+string(REGEX MATCHALL "`[A-Za-z0-9_./-]+\\.(py|sh)`" named "${readme}")
+if(NOT named)
+  message(FATAL_ERROR "the installed README names no file")
+endif()
+foreach(n ${named})
+  string(REGEX REPLACE "^`(.*)`$" "\\1" n "${n}")
+  if(NOT EXISTS "${lab}/${n}")
+    message(FATAL_ERROR "the installed README names ${n}, which is not installed")
+  endif()
+endforeach()
+
 execute_process(COMMAND "${PREFIX}/bin/tarvind-race" --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
 if(NOT rc EQUAL 0 OR NOT help MATCHES "--sshlogin")
   message(FATAL_ERROR "bin/tarvind-race --help: ${rc}")
@@ -22,4 +39,31 @@ execute_process(COMMAND "${PREFIX}/bin/tarvind" --formats RESULT_VARIABLE rc OUT
 if(NOT rc EQUAL 0 OR NOT formats MATCHES "apx")
   message(FATAL_ERROR "installed tarvind --formats: ${rc} ${formats}")
 endif()
+
+# A race from the install, in a folder of its own: the installed tarvind by
+# default, race-out in the current folder, the report and meta.json there.
+set(work "${PREFIX}/work")
+file(MAKE_DIRECTORY "${work}")
+execute_process(COMMAND "${PREFIX}/bin/tarvind-race" --quiet --timeout 30
+    --instances "${CMAKE_CURRENT_LIST_DIR}/../bench/tests/fixtures/cycle3.apx" --tasks SE-GR,DC-CO
+  WORKING_DIRECTORY "${work}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "bin/tarvind-race from the install: ${rc} ${err}")
+endif()
+foreach(f runs.csv report.html meta.json)
+  if(NOT EXISTS "${work}/race-out/${f}")
+    message(FATAL_ERROR "bin/tarvind-race wrote no race-out/${f}")
+  endif()
+endforeach()
+file(READ "${work}/race-out/meta.json" meta)
+string(FIND "${meta}" "\"tarvind\": \"${PREFIX}/bin/tarvind\"" at)
+if(at LESS 0)
+  message(FATAL_ERROR "bin/tarvind-race did not run the installed tarvind: ${meta}")
+endif()
+file(GLOB cached RELATIVE "${lab}" "${lab}/racelab/*")
+foreach(c ${cached})
+  if(NOT c MATCHES "\\.py$" AND NOT c MATCHES "__pycache__$")
+    message(FATAL_ERROR "unexpected installed file ${c}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${PREFIX}")

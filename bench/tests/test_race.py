@@ -1,7 +1,9 @@
-"""Tests of bench/race: summary arithmetic, answer parsing and checking, the
-limit killing a whole process group, and the outputs of a small race."""
+"""Tests of the lab (bench/race and its package racelab): summary
+arithmetic, answer parsing and checking, the limit killing a whole process
+group, and the outputs of small races."""
 import csv
-import importlib.machinery
+import html
+import json
 import os
 import shutil
 import stat
@@ -9,25 +11,17 @@ import subprocess
 import sys
 import tempfile
 import time
-import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-RACE = os.path.join(HERE, "..", "race")
+BENCH = os.path.dirname(HERE)
+sys.path.insert(0, BENCH)  # the package beside the launcher, as the launcher finds it
+
+from racelab import answers, instances, results  # noqa: E402
+
+RACE = os.path.join(BENCH, "race")
 FIX = os.path.join(HERE, "fixtures")
-TARVIND = os.environ.get("TARVIND_BIN") or os.path.join(HERE, "..", "..", "build", "tarvind")
-
-
-def load_race():
-    loader = importlib.machinery.SourceFileLoader("race", RACE)
-    mod = types.ModuleType(loader.name)
-    mod.__file__ = RACE
-    sys.modules[loader.name] = mod  # dataclasses look their module up here
-    loader.exec_module(mod)
-    return mod
-
-
-race = load_race()
+TARVIND = os.environ.get("TARVIND_BIN") or os.path.join(BENCH, "..", "build", "tarvind")
 
 
 def read(path, mode="r"):
@@ -65,9 +59,9 @@ class Scratch(unittest.TestCase):
 
 class Summary(unittest.TestCase):
     def test_solved_par2_median_on_a_fixed_table(self):
-        rows = race.read_results(os.path.join(FIX, "runs_small.csv"))
-        self.assertEqual(race.check_rows(rows), [])
-        table = {t["config"]: t for t in race.summarize(rows, 10.0)}
+        rows = results.read_results(os.path.join(FIX, "runs_small.csv"))
+        self.assertEqual(results.check_rows(rows), [])
+        table = {t["config"]: t for t in results.summarize(rows, 10.0)}
         a, b = table["a"], table["b"]
         # a: 1, 3, unsolved (2 x 10), 2
         self.assertEqual((a["cases"], a["solved"], a["timeout"], a["failed"]), (4, 3, 1, 0))
@@ -81,15 +75,20 @@ class Summary(unittest.TestCase):
         self.assertAlmostEqual(b["median"], 2.0)
         self.assertAlmostEqual(b["total"], 6.5)
         self.assertIsNone(b["backtracks"])
-        self.assertEqual([p["config"] for p in race.rank(race.summarize(rows, 10.0))], ["a", "b"])
+        self.assertEqual([p["config"] for p in results.rank(results.summarize(rows, 10.0))], ["a", "b"])
+        # Unique: i2 only a solved, i3 only b; the virtual best takes each case's fastest.
+        self.assertEqual((a["unique"], b["unique"]), (1, 1))
+        self.assertEqual(results.cactus_series(rows)[results.VBS], [0.5, 2.0, 3.0, 4.0])
+        best = {key[0]: fastest for key, _, _, fastest in results.instance_table(rows, ["a", "b"])}
+        self.assertEqual(best, {"i1.apx": {"b"}, "i2.apx": {"a"}, "i3.apx": {"b"}, "i4.apx": {"a", "b"}})
 
     def test_a_wrong_answer_ranks_below_unsolved_cases(self):
-        rows = race.read_results(os.path.join(FIX, "runs_small.csv"))
+        rows = results.read_results(os.path.join(FIX, "runs_small.csv"))
         rows[0]["answer_key"] = "NO"  # a now contradicts b on i1
-        self.assertEqual(race.check_rows(rows), [("i1.apx", "DC-PR", "x")])
+        self.assertEqual(results.check_rows(rows), [("i1.apx", "DC-PR", "x")])
         self.assertEqual([r["id"] for r in rows if r["check"] == "DISAGREE"], ["0", "4"])
         rows[4]["check"] = ""  # b is right
-        ranking = race.rank(race.summarize(rows, 10.0))
+        ranking = results.rank(results.summarize(rows, 10.0))
         self.assertEqual([(p["config"], p["wrong"]) for p in ranking], [("b", 0), ("a", 1)])
 
 
@@ -122,15 +121,60 @@ class Answers(unittest.TestCase):
         ]
         for task, text, want in cases:
             with self.subTest(task=task, text=text):
-                self.assertEqual(race.parse_output(text, task), want)
+                self.assertEqual(answers.parse_output(text, task), want)
 
-    def test_extension_checks(self):
-        fw = race.read_framework(os.path.join(FIX, "cycle3.apx"), "apx")
-        for ext, sem, ok in [({"x", "z"}, "ST", True), ({"y"}, "ST", True), ({"x"}, "ST", False),
-                             ({"x"}, "PR", True), ({"z"}, "CO", False), ({"x", "y"}, "PR", False),
-                             (set(), "CO", True), ({"q"}, "PR", False)]:
+    def test_extension_checks_follow_the_definitions(self):
+        cycle = answers.Facts(instances.read_framework(os.path.join(FIX, "cycle3.apx"), "apx"))
+        # a -> b -> c, and d attacks itself: grounded {a, c}.
+        chain = answers.Facts(instances.Framework(["a", "b", "c", "d"], [(0, 1), (1, 2), (3, 3)]))
+        for facts, ext, sem, want in [
+                (cycle, {"x", "z"}, "ST", (True, "")), (cycle, {"y"}, "ST", (True, "")),
+                (cycle, {"x"}, "ST", (False, "")), (cycle, {"x", "y"}, "PR", (False, "")),
+                (cycle, {"x"}, "PR", (False, "")),  # admissible, but z is defended and left out
+                (cycle, {"x", "z"}, "PR", (True, "maximality")), (cycle, set(), "CO", (True, "")),
+                (cycle, {"z"}, "CO", (False, "")), (cycle, {"q"}, "PR", (False, "")),
+                (chain, set(), "CO", (False, "")),  # admissible, not complete: a is unattacked
+                (chain, {"a"}, "CO", (False, "")), (chain, {"a", "c"}, "CO", (True, "")),
+                (chain, {"a", "c"}, "GR", (True, "")), (chain, {"a"}, "GR", (False, "")),
+                (chain, {"a", "c"}, "SST", (True, "range maximality")),
+                (chain, {"b"}, "STG", (True, "range maximality")), (chain, {"d"}, "STG", (False, "")),
+                (chain, {"a", "c"}, "ID", (True, "ideality")), (cycle, {"y"}, "ID", (True, "ideality")),
+                (chain, {"a", "c"}, "ST", (False, ""))]:  # d is neither in nor attacked
             with self.subTest(ext=ext, sem=sem):
-                self.assertEqual(race.check_extension(fw, ext, sem), ok)
+                self.assertEqual(answers.check_extension(facts, ext, sem), want)
+        for task, q, want in [("DS-CO", "c", "YES"), ("DS-CO", "b", "NO"), ("DC-GR", "a", "YES"),
+                              ("DC-PR", "b", "NO"), ("DS-SST", "a", "YES"), ("DC-ST", "b", "NO"),
+                              ("DC-STG", "d", "NO"), ("DS-ST", "d", None), ("DS-STG", "b", None)]:
+            with self.subTest(task=task, q=q):
+                self.assertEqual(answers.decided(chain, task, q), want)
+        self.assertEqual(answers.decided(cycle, "DC-PR", "x"), None)
+
+    def test_judging_marks_what_it_could_not_test(self):
+        af = os.path.join(FIX, "cycle3.af")  # x=1, y=2, z=3
+        for task, q, out, err, want in [
+                ("DC-PR", "1", "YES\nw 1 3\n", "", ("yes", "")),
+                ("DC-PR", "1", "YES\nw 1\n", "", ("no", "")),  # not complete: 3 is defended
+                ("DS-PR", "2", "NO\nw 1 3\n", "", ("yes", "maximality")),
+                ("DS-PR", "1", "NO\nw 1 3\n", "", ("no", "")),  # the witness holds the query
+                ("DC-ST", "3", "NO\n", "", ("", "answer")),
+                ("DC-SST", "2", "YES\nw 2\n", "", ("yes", "range maximality")),
+                ("SE-ST", "", "NO\n", "", ("", "existence")),
+                ("SE-PR", "", "NO\n", "", ("no", "")),  # a preferred extension always exists
+                ("SE-STG", "", "w 2\n", "", ("yes", "range maximality")),
+                ("EE-CO", "", "w\nw 2\nw 1 3\n", "", ("yes", "list completeness")),
+                ("EE-PR", "", "w\nw 2\nw 1 3\n", "", ("no", "")),  # [] lies inside [2]
+                ("EE-GR", "", "w\n", "", ("yes", "")),
+                ("EE-ID", "", "NO\n", "", ("no", "")),
+                ("SE-XX", "", "w 2\n", "", ("", "answer"))]:
+            with self.subTest(task=task, q=q, out=out):
+                case = {"task": task, "query": q, "path": af, "format": "i23"}
+                _, r = answers.judge(case, out, err)
+                self.assertEqual((r["valid"], r["unchecked"]), want)
+        # The count on stdout, else tarvind -d's statistics on stderr.
+        case = {"task": "EE-ST", "query": "", "path": af, "format": "i23"}
+        for out, err, want in [("Number of backtracks: 7\n[]\n", "stat backtracks 3\n", 7),
+                               ("[]\n", "stat solver x\nstat backtracks 3\n", 3), ("[]\n", "", "")]:
+            self.assertEqual(answers.judge(case, out, err)[1]["backtracks"], want)
 
     def test_readers_and_seeded_queries(self):
         d = tempfile.mkdtemp()
@@ -140,17 +184,17 @@ class Answers(unittest.TestCase):
                     ("f.apx", "arg(a).\narg(b).\narg(c).\natt(a,b).\natt(b, c).\n", ["a", "b", "c"])):
                 with open(os.path.join(d, name), "w") as f:
                     f.write(text)
-                fw = race.read_framework(os.path.join(d, name), race.format_of(name))
+                fw = instances.read_framework(os.path.join(d, name), instances.format_of(name))
                 self.assertEqual((fw.names, fw.attacks), (names, [(0, 1), (1, 2)]), name)
             p = os.path.join(d, "f.af")
             with open(p, "w") as f:
                 f.write("p af 4\n# comment\n1 2\n2 3\n")
-            fw = race.read_framework(p, "i23")
+            fw = instances.read_framework(p, "i23")
             self.assertEqual((fw.names, fw.attacks), (["1", "2", "3", "4"], [(0, 1), (1, 2)]))
-            q1 = race.pick_queries(fw.names, "7", p, "DC-ST", 2)
-            self.assertEqual(q1, race.pick_queries(fw.names, "7", p, "DC-ST", 2))
+            q1 = instances.pick_queries(fw.names, "7", p, "DC-ST", 2)
+            self.assertEqual(q1, instances.pick_queries(fw.names, "7", p, "DC-ST", 2))
             self.assertEqual(len(set(q1)), 2)
-            self.assertEqual(race.pick_queries([], "7", p, "DC-ST", 2), [])
+            self.assertEqual(instances.pick_queries([], "7", p, "DC-ST", 2), [])
         finally:
             shutil.rmtree(d)
 
@@ -161,22 +205,28 @@ class Limits(Scratch):
         # The leader waits on a grandchild, or leaves it behind having answered.
         waits = self.script("waits", "sleep 30 & echo $! > %s; wait\n" % pidfile)
         leaves = self.script("leaves", "sleep 30 & echo $! > %s; echo YES\n" % pidfile)
+        limit = 0.5
         for solver, status in ((waits, "timeout"), (leaves, "solved")):
             with self.subTest(solver=os.path.basename(solver)):
                 t0 = time.monotonic()
                 _, rows, _ = self.race("--solver", "s=" + solver, "--instances",
                                        os.path.join(FIX, "cycle3.apx"), "--tasks", "DC-PR",
-                                       "--timeout", "0.5")
-                self.assertLess(time.monotonic() - t0, 10)
+                                       "--timeout", str(limit))
+                # Far below the grandchild's 30 s, whatever the machine.
+                self.assertLess(time.monotonic() - t0, 20 * limit)
                 self.assertEqual(rows[0]["status"], status)
                 if status == "timeout":
-                    self.assertGreaterEqual(float(rows[0]["wall_s"]), 0.5)
-                    self.assertLess(float(rows[0]["wall_s"]), 3)
+                    self.assertGreaterEqual(float(rows[0]["wall_s"]), limit)
+                    self.assertLess(float(rows[0]["wall_s"]), 6 * limit)
                 pid = int(read(pidfile))
                 deadline = time.monotonic() + 3
                 while alive(pid) and time.monotonic() < deadline:
                     time.sleep(0.02)
                 self.assertFalse(alive(pid), "grandchild %d still running" % pid)
+
+
+def html_text(value):
+    return html.escape(str(value))
 
 
 def alive(pid):
@@ -199,16 +249,18 @@ class Disagreement(Scratch):
         by = {(r["config"], r["task"], r["query"]): r for r in rows}
         for q in "xyz":  # each argument is credulously accepted under PR
             self.assertEqual(by[("t", "DC-PR", q)]["answer"], "YES")
-            self.assertEqual(by[("liar", "DC-PR", q)]["check"], "DISAGREE")  # outvoted
-            self.assertEqual(by[("t", "DC-PR", q)]["check"], "")
+            # No witness in the bracket style: compared only, and outvoted.
+            self.assertEqual(by[("liar", "DC-PR", q)]["check"], "UNCHECKED+DISAGREE")
+            self.assertEqual(by[("t", "DC-PR", q)]["check"], "UNCHECKED")
         # A valid stable extension proves that one exists.
-        self.assertEqual(by[("liar", "SE-ST", "")]["check"], "DISAGREE")
+        self.assertEqual(by[("liar", "SE-ST", "")]["check"], "UNCHECKED+DISAGREE")
         self.assertEqual(by[("liar", "SE-PR", "")]["check"], "INVALID")
-        self.assertEqual([r["check"] for r in rows if r["config"] != "liar"], [""] * 10)
+        self.assertEqual({r["check"] for r in rows if r["config"] != "liar" and r["task"] == "SE-ST"}, {""})
+        self.assertEqual({r["check"] for r in rows if r["config"] != "liar"}, {"", "UNCHECKED"})
         summary = read(os.path.join(out, "summary.md"))
-        self.assertIn("| liar | DC-PR | 3 | 3 | 0 | 0 | ", summary)
+        self.assertIn("| liar | DC-PR | 3 | 3 | 0 | 0 | 0 | ", summary)
         self.assertIn("**DISAGREE 3**", summary)
-        self.assertIn("cycle3.apx SE-ST: liar=NO (disagree); t=[", summary)
+        self.assertIn("cycle3.apx SE-ST: liar=NO (unchecked+disagree); t=[", summary)
         self.assertIn("DISAGREE", read(os.path.join(out, "report.html")))
         ranking = [l.split("|")[2].strip() for l in summary.splitlines() if l[:4] in ("| 1 ", "| 2 ", "| 3 ")]
         self.assertEqual(ranking[2], "liar")
@@ -221,7 +273,7 @@ class Disagreement(Scratch):
                 rc, rows, _ = self.race("--config", "t=", "--solver", "liar=" + liar, "--instances", inst,
                                         "--tasks", "DC-PR", *extra)
                 self.assertEqual(rc, 1)
-                self.assertEqual({r["config"] for r in rows if r["check"] == "DISAGREE"}, marked)
+                self.assertEqual({r["config"] for r in rows if "DISAGREE" in r["check"]}, marked)
 
     def test_two_different_valid_extensions_agree(self):
         inst = os.path.join(FIX, "cycle3.apx")
@@ -230,8 +282,10 @@ class Disagreement(Scratch):
         self.assertEqual(rc, 0)
         se = {r["config"]: r["answer"] for r in rows if r["task"] == "SE-ST"}
         self.assertEqual(se, {"up": "[y]", "down": "[x,z]"})
-        self.assertEqual([r["check"] for r in rows], [""] * len(rows))
-        self.assertEqual({r["valid"] for r in rows if r["task"] != "EE-ST"}, {"yes"})
+        self.assertEqual({(r["task"], r["check"], r["unchecked"]) for r in rows},
+                         {("SE-ST", "", ""), ("SE-PR", "UNCHECKED", "maximality"),
+                          ("EE-ST", "UNCHECKED", "list completeness")})
+        self.assertEqual({r["valid"] for r in rows}, {"yes"})
 
 
 class Tasks(Scratch):
@@ -253,28 +307,49 @@ class Tasks(Scratch):
                 self.assertEqual([(r["status"], r["answer"], r["valid"], r["check"]) for r in rows],
                                  [("solved", "YES", "", "UNCHECKED")])
 
-    def test_unchecked_semantics_are_still_compared(self):
+    def test_the_2023_semantics_are_tested_and_compared(self):
         liar = self.script("liar", "echo NO\n")
         inst = os.path.join(FIX, "cycle3.apx")
         rc, rows, out = self.race("--config", "a=", "--config", "b=", "--solver", "liar=" + liar,
                                   "--instances", inst, "--tasks", "DC-SST,SE-STG,EE-ID", "--queries", "3")
         self.assertEqual(rc, 1)
-        honest = [r for r in rows if r["config"] != "liar"]
-        self.assertEqual({(r["status"], r["valid"], r["check"]) for r in honest}, {("solved", "", "UNCHECKED")})
+        honest = {(r["task"], r["valid"], r["check"], r["unchecked"]) for r in rows if r["config"] != "liar"}
+        self.assertEqual(honest, {("DC-SST", "", "UNCHECKED", "answer"),
+                                  ("SE-STG", "yes", "UNCHECKED", "range maximality"),
+                                  ("EE-ID", "yes", "UNCHECKED", "ideality")})
         by = {(r["config"], r["task"], r["query"]): r for r in rows}
         self.assertEqual(by[("a", "DC-SST", "x")]["answer"], "YES")
         self.assertEqual(by[("a", "EE-ID", "")]["answer"], "[[]]")
-        for key in (("liar", "DC-SST", "x"), ("liar", "SE-STG", "")):
-            self.assertEqual(by[key]["check"], "UNCHECKED+DISAGREE")
+        self.assertEqual(by[("liar", "DC-SST", "x")]["check"], "UNCHECKED+DISAGREE")
+        # Stage and ideal extensions always exist: "no extension" is wrong on its face.
+        for key in (("liar", "SE-STG", ""), ("liar", "EE-ID", "")):
+            self.assertEqual(by[key]["check"], "INVALID+DISAGREE")
         summary = read(os.path.join(out, "summary.md"))
-        self.assertIn("UNCHECKED: the answers of DC-SST, EE-ID, SE-STG are not tested", summary)
-        self.assertIn("| a | DC-SST | 3 | 3 | 0 | 0 |", summary)
-        self.assertIn("| liar | DC-SST | 3 | 3 | 0 | 0 |", summary)
-        ranking = [tuple(c.strip() for c in l.split("|")[2:7:4])
+        self.assertIn("DC-SST (answer); EE-ID (ideality); SE-STG (range maximality)", summary)
+        self.assertIn("| a | DC-SST | 3 | 3 | 0 | 0 | 0 |", summary)
+        ranking = [tuple(c.strip() for c in l.split("|")[2:8:5])
                    for l in summary.splitlines() if l[:4] in ("| 1 ", "| 2 ", "| 3 ")]
         self.assertEqual(sorted(ranking[:2]), [("a", "0"), ("b", "0")])  # a and b tie on answers
-        self.assertEqual(ranking[2], ("liar", "**DISAGREE 4**"))
+        self.assertEqual(ranking[2], ("liar", "**DISAGREE 5**"))
         self.assertIn("UNCHECKED", read(os.path.join(out, "report.html")))
+
+    def test_a_range_below_another_runs_is_invalid(self):
+        # Complete (SST) and conflict-free (STG), but with ranges {} and {z}
+        # inside the range {x, y, z} of tarvind's extensions.
+        small = self.script("small", 'case "$2" in SE-SST) echo "[]";; *) echo "[z]";; esac\n')
+        rc, rows, out = self.race("--config", "t=", "--solver", "small=" + small, "--instances",
+                                  os.path.join(FIX, "cycle3.apx"), "--tasks", "SE-SST,SE-STG")
+        self.assertEqual(rc, 1)  # wrong, though both printed an extension
+        got = {(r["config"], r["task"]): (r["valid"], r["check"]) for r in rows}
+        self.assertEqual(got[("small", "SE-SST")], ("no", "INVALID"))
+        self.assertEqual(got[("small", "SE-STG")], ("no", "INVALID"))
+        self.assertEqual(got[("t", "SE-SST")], ("yes", "UNCHECKED"))
+        self.assertIn("range of [z] lies inside that of an extension of t",
+                      [r["note"] for r in rows if r["config"] == "small"])
+        # The same judgement from runs.csv and the kept outputs alone.
+        again = results.read_results(out)
+        results.check_rows(again, base=out)
+        self.assertEqual({(r["config"], r["task"]): (r["valid"], r["check"]) for r in again}, got)
 
 
 class Outputs(Scratch):
@@ -312,7 +387,48 @@ class Outputs(Scratch):
                        check=True, stderr=subprocess.DEVNULL)
         rows_m = read_csv(os.path.join(merged, "runs.csv"))
         self.assertEqual(len(rows_m), len(rows) + 1)
+        for r in rows_m:  # the kept outputs, named from the merged folder
+            self.assertTrue(os.path.isfile(os.path.join(merged, r["stdout"])), r["stdout"])
         self.assertIn("| third | DC-CO |", read(os.path.join(merged, "summary.md")))
+
+    def test_report_page_plots_and_meta(self):
+        limit = 0.5
+        fam = os.path.join(self.dir, "fam2")
+        os.makedirs(fam)
+        shutil.copy(os.path.join(FIX, "cycle3.apx"), os.path.join(fam, "c.apx"))
+        slow = self.script("slow", '[ "$1" = --version ] && { echo slow 2.1; exit 0; }\n'
+                           'case "$2" in EE-PR) sleep 30;; esac\nexec "%s" "$@"\n' % TARVIND)
+        rc, rows, out = self.race("--config", "t=", "--solver", "slow=" + slow, "--instances",
+                                  os.path.join(FIX, "cycle3.apx"), fam, "--tasks", "DC-CO,EE-PR",
+                                  "--timeout", str(limit), "--family-plots")
+        self.assertEqual(rc, 0)
+        page = read(os.path.join(out, "report.html"))
+        for want in ("<table id='instances'>", "<th>t</th><th>slow</th>", "id='filter'", "<script>",
+                     "class='best'", "<td class='timeout'", "<th>unique</th>", "<th>mean backtracks</th>",
+                     "slow 2.1", "cactus_EE-PR.svg", "cactus_DC-CO_fam2.svg", "scatter.svg"):
+            self.assertIn(want, page)
+        self.assertNotRegex(page, r"(src|href)=['\"]?(https?:)?//")  # nothing from the network
+        # EE-PR: only t solved it, on both instances.
+        ee = [l for l in read(os.path.join(out, "summary.md")).splitlines() if l.startswith("| t | EE-PR |")]
+        self.assertEqual(ee[0].split("|")[3:6], [" 2 ", " 2 ", " 2 "])
+        meta = json.loads(read(os.path.join(out, "meta.json")))
+        for key in ("cpu_model", "cores", "memory", "tarvind_version", "commit", "command", "start", "end"):
+            self.assertIsInstance(meta[key], (str, int), key)
+            self.assertIn(html_text(meta[key]), page, key)
+        self.assertEqual(meta["solvers"], {"t": meta["tarvind_version"], "slow": "slow 2.1"})
+        self.assertTrue(meta["tarvind_version"].startswith("tarvind"))
+        self.assertLessEqual(meta["start"], meta["end"])
+        # The virtual best and the limit in every cactus plot; timeouts apart in the scatter plot.
+        script = read(os.path.join(out, "plot", "plots.gp"))
+        cactus = [l for l in script.splitlines() if l.startswith("set output") and "/cactus" in l]
+        self.assertEqual(len(cactus), 2 * 7)  # all tasks, each task, each task and family; png and svg
+        self.assertEqual(script.count('title "virtual best"'), len(cactus))
+        self.assertIn("time limit %g s" % limit, script)
+        self.assertEqual(len(read(os.path.join(out, "plot", "scatter_1.dat")).splitlines()), 2)
+        # The script redraws from any folder.
+        os.remove(os.path.join(out, "cactus_DC-CO.png"))
+        subprocess.run(["gnuplot", os.path.join(out, "plot", "plots.gp")], cwd="/", check=True)
+        self.assertTrue(os.path.exists(os.path.join(out, "cactus_DC-CO.png")))
 
     def test_gnu_parallel_and_slurm_script(self):
         self.assertTrue(shutil.which("parallel"), "GNU parallel is needed (Debian package parallel)")

@@ -1,0 +1,3 @@
+from racelab.cli import run
+
+run()

@@ -1,0 +1,281 @@
+"""The command line: options, the machine and versions a race records,
+and the order of its steps."""
+import argparse
+import functools
+import json
+import os
+import platform
+import shlex
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+from racelab.common import FORMATS, HERE, LAUNCHER, TASK_RE, UsageError, warn
+from racelab.configs import gather_configs
+from racelab.distrib import run_parallel, worker_main, write_slurm
+from racelab.instances import expand_instances, make_cases
+from racelab.report import write_outputs
+from racelab.results import merge
+from racelab.runner import Progress, run_local
+
+def default_out():
+    in_tree = os.path.exists(os.path.join(HERE, "..", "CMakeLists.txt"))
+    return os.path.join(HERE, "out", "race") if in_tree else "race-out"
+
+
+def default_tarvind():
+    for p in (os.path.join(HERE, "..", "build", "tarvind"),      # source tree
+              os.path.join(HERE, "..", "..", "bin", "tarvind")):  # PREFIX/share/tarvind
+        if os.access(p, os.X_OK) and os.path.isfile(p):
+            return os.path.normpath(p)
+    return shutil.which("tarvind") or "build/tarvind"
+
+
+def parser():
+    p = argparse.ArgumentParser(
+        prog="race", formatter_class=argparse.RawDescriptionHelpFormatter,
+        description="Race tarvind configurations (and other probo solvers) over instance sets.",
+        epilog="""examples:
+  race --config indeg='-H indeg' --config scc='-H "+ * scc 1000 indeg"' \\
+       --instances ../shared/benchmarks/instances/tiny --tasks EE-PR,DC-PR --out out/r1
+  race --configs my.cfg --solver other='/opt/s/solver' --instances 'inst/**/*.apx' --jobs 4
+  race ... --sshlogin 4/host1 --sshlogin 4/host2    (GNU parallel; shared paths)
+  race ... --slurm job.sh                         (write a job array, run nothing)
+  race --merge out/r1 out/r2 --out out/all        (one table from several runs)
+
+Each run gets: -p TASK -f FILE -fo FORMAT [-a ARG]. tarvind configurations add
+their ARGS after these. Status: solved (an answer was printed), timeout, fail
+(no answer), crash (killed by a signal). Exit status 1 when answers disagree.""")
+    a = p.add_argument
+    a("--tarvind", metavar="PATH", help="tarvind binary (default: build/tarvind of the source tree, "
+      "else bin/tarvind beside the installed lab, else tarvind on PATH)")
+    a("--config", action="append", metavar="NAME=ARGS",
+      help="a tarvind configuration; ARGS is added to its command line (repeatable)")
+    a("--configs", action="append", metavar="FILE",
+      help="configurations from a file: lines 'NAME = ARGS' or 'solver NAME = COMMAND', # comments")
+    a("--solver", action="append", metavar="NAME=COMMAND",
+      help="another solver's command, given the probo options (repeatable)")
+    a("--instances", nargs="+", action="extend", metavar="PATH", default=[],
+      help="framework files, folders (walked), globs, list files or @LIST")
+    a("--instance-list", action="append", metavar="FILE", default=[],
+      help="a file naming one instance a line (relative to the file)")
+    a("--formats", default="apx,tgf,i23", metavar="F,F",
+      help="formats taken from folders and globs, preferred first when a framework "
+      "comes in several (default apx,tgf,i23)")
+    a("--tasks", default="EE-PR", metavar="T,T",
+      help="tasks that tarvind --problems lists, e.g. EE-PR,SE-ST,DC-SST (default EE-PR)")
+    a("--timeout", type=float, metavar="SECONDS",
+      help="per-run time limit (default 60; with --merge, that of the merged runs)")
+    a("--jobs", type=int, metavar="N",
+      help="runs at once, per host (default 1; for --slurm, array tasks at once, default no limit)")
+    a("--repeat", type=int, default=1, metavar="N", help="repetitions of every run (default 1)")
+    a("--seed", default="1", metavar="S", help="seed of the DC/DS query choice (default 1)")
+    a("--queries", type=int, default=1, metavar="N",
+      help="query arguments per instance for DC/DS (default 1)")
+    a("--out", metavar="DIR", help="output folder (default bench/out/race in the source tree, "
+      "else race-out)")
+    a("--reference", metavar="NAME",
+      help="when answers differ and no printed extension or witness settles it, "
+      "this configuration is taken as right (default: a strict majority)")
+    a("--scatter", metavar="A,B", help="configurations of the scatter plot (default: the first two)")
+    a("--family-plots", action="store_true",
+      help="also a cactus plot per task and instance family (the instance's folder)")
+    a("--parallel", action="store_true", help="run through GNU parallel on this machine")
+    a("--sshlogin", action="append", metavar="HOST", default=[],
+      help="GNU parallel --sshlogin host (repeatable; implies --parallel; same paths everywhere)")
+    a("--slurm", metavar="SCRIPT", help="write a SLURM job array script for the runs, run nothing")
+    a("--per-task", type=int, default=0, metavar="N", help="runs per SLURM array task (default: at most 1000 tasks)")
+    a("--merge", nargs="+", metavar="SRC", help="merge runs.csv files or OUT folders into --out, run nothing")
+    a("--quiet", action="store_true", help="no progress bar and no closing lines")
+    a("--run-one", nargs=2, metavar=("CASES", "INDEX"), help=argparse.SUPPRESS)
+    return p
+
+
+@functools.lru_cache(maxsize=None)
+def tarvind_problems(tarvind):
+    """The tasks `tarvind --problems` lists, asked once per run."""
+    try:
+        res = subprocess.run([tarvind, "--problems"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        raise UsageError("%s --problems: %s" % (tarvind, getattr(e, "strerror", None) or e))
+    line = res.stdout.strip()
+    tasks = [t.strip() for t in line[1:-1].split(",") if t.strip()] if line[:1] + line[-1:] == "[]" else []
+    if res.returncode != 0 or not tasks:
+        raise UsageError("%s --problems printed no task list" % tarvind)
+    return tuple(tasks)
+
+
+def parse_tasks(text, known=None):
+    """Tasks of --tasks; with `known` (tarvind's list) only those, else any
+    of the task shape."""
+    tasks = [t.strip() for t in text.split(",") if t.strip()]
+    for t in tasks:
+        if known is not None and t not in known:
+            raise UsageError("unknown task %s: tarvind --problems lists %s" % (t, ",".join(known)))
+        if not TASK_RE.match(t):
+            raise UsageError("unknown task %s" % t)
+    if not tasks:
+        raise UsageError("no tasks")
+    return tasks
+
+
+
+
+def now():
+    return time.strftime("%Y-%m-%d %H:%M:%S %z")
+
+
+def first_line(cmd, timeout=10, cwd=None):
+    """The first line a command prints on stdout, "" when it fails."""
+    try:
+        res = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True, timeout=timeout, cwd=cwd)
+    except (OSError, subprocess.TimeoutExpired):
+        return ""
+    lines = [l.strip() for l in res.stdout.splitlines() if l.strip()]
+    return lines[0] if res.returncode == 0 and lines else ""
+
+
+def machine_facts():
+    cpu = platform.processor() or platform.machine()
+    try:
+        with open("/proc/cpuinfo") as f:
+            cpu = next((l.split(":", 1)[1].strip() for l in f if l.startswith("model name")), cpu)
+    except OSError:
+        pass
+    memory = ""
+    try:
+        with open("/proc/meminfo") as f:
+            kb = next(int(l.split()[1]) for l in f if l.startswith("MemTotal:"))
+        memory = "%.1f GiB" % (kb / 1048576.0)
+    except (OSError, StopIteration, ValueError):
+        pass
+    return {"cpu_model": cpu, "cores": os.cpu_count() or 0, "memory": memory}
+
+
+def versions(configs, tarvind):
+    """tarvind's --version and the commit of the source tree it was built
+    in (with "-dirty" for uncommitted changes), and each configuration's
+    --version: tarvind's for its configurations, the solver's own where it
+    answers one."""
+    version = first_line([tarvind, "--version"])
+    where = os.path.dirname(os.path.realpath(tarvind))
+    commit = first_line(["git", "rev-parse", "--short=12", "HEAD"], cwd=where) if os.path.isdir(where) else ""
+    if commit and first_line(["git", "status", "--porcelain", "--untracked-files=no"], cwd=where):
+        commit += "-dirty"
+    solvers = {}
+    for c in configs:
+        solvers[c.name] = version if c.kind == "tarvind" else first_line(c.words + ["--version"], 5)
+    return {"tarvind_version": version, "commit": commit, "solvers": solvers}
+
+
+def merged_meta(metas):
+    """The machine and versions of merged races: the first that names them,
+    the earliest start and the latest end."""
+    out = {}
+    for key in ("cpu_model", "cores", "memory", "tarvind_version", "commit"):
+        out[key] = next((m[key] for m in metas if m.get(key)), "")
+    out["solvers"] = {}
+    for m in metas:
+        for k, v in (m.get("solvers") or {}).items():
+            out["solvers"].setdefault(k, v)
+    starts = [m["start"] for m in metas if m.get("start")]
+    ends = [m["end"] for m in metas if m.get("end")]
+    out["start"] = min(starts) if starts else ""
+    out["end"] = max(ends) if ends else now()
+    if not metas:
+        out.update(machine_facts())
+    return out
+
+
+def main(argv=None):
+    args = parser().parse_args(argv)
+    if args.run_one:
+        worker_main(*args.run_one)
+        return 0
+    out_dir = args.out or default_out()
+    meta = {"command": shlex.join(["race"] + list(argv if argv is not None else sys.argv[1:])),
+            "start": now(), "hosts": [socket.gethostname()]}
+    if args.merge:
+        rows = merge(args.merge, out_dir)
+        meta["hosts"] = sorted({r.get("host", "") for r in rows} - {""})
+        cfgs, limits, metas = [], [], []
+        for src in args.merge:
+            folder = src if os.path.isdir(src) else os.path.dirname(src)
+            mp = os.path.join(folder, "meta.json")
+            if os.path.exists(mp):
+                with open(mp, encoding="utf-8") as f:
+                    m = json.load(f)
+                metas.append(m)
+                if m.get("timeout"):
+                    limits.append(float(m["timeout"]))
+                for c in m.get("configs", []):
+                    if c["name"] not in [x["name"] for x in cfgs]:
+                        cfgs.append(c)
+        meta["configs"] = cfgs
+        timeout = args.timeout or max(limits or [60.0])
+        meta["timeout"] = timeout
+        meta.update(merged_meta(metas))
+        bad = write_outputs(out_dir, rows, timeout, args.scatter, meta, args.quiet, args.reference,
+                            args.family_plots)
+        return 1 if bad else 0
+    if args.timeout is None:
+        args.timeout = 60.0
+    if (args.jobs is not None and args.jobs < 1) or args.repeat < 1 or args.queries < 1 \
+            or args.timeout <= 0:
+        raise UsageError("--jobs, --repeat, --queries and --timeout must be positive")
+    slurm_jobs = args.jobs or 0
+    args.jobs = args.jobs or 1
+    configs = gather_configs(args)
+    formats = [f.strip() for f in args.formats.split(",") if f.strip()]
+    for f in formats:
+        if f not in FORMATS.values():
+            raise UsageError("unknown format %s" % f)
+    instances = expand_instances(args.instances, formats, args.instance_list)
+    if not instances:
+        raise UsageError("no instances (--instances)")
+    tarvind = os.path.abspath(args.tarvind or default_tarvind())
+    if os.access(tarvind, os.X_OK):
+        tasks = parse_tasks(args.tasks, tarvind_problems(tarvind))
+    elif any(c.kind == "tarvind" for c in configs):
+        raise UsageError("no executable tarvind at %s (--tarvind)" % tarvind)
+    else:  # other solvers only: nothing lists the tasks
+        warn("no tarvind at %s to list the tasks: task names not checked" % tarvind)
+        tasks = parse_tasks(args.tasks)
+    cases = make_cases(configs, instances, tasks, args.seed, args.queries, args.repeat)
+    meta["configs"] = [{"name": c.name, "kind": c.kind, "words": c.words} for c in configs]
+    meta.update({"tarvind": tarvind, "timeout": args.timeout, "seed": args.seed,
+                 "tasks": tasks, "instances": len(instances)})
+    meta.update(machine_facts())
+    meta.update(versions(configs, tarvind))
+    if args.slurm:
+        n = write_slurm(cases, out_dir, tarvind, args.timeout, args.slurm, args.per_task, slurm_jobs)
+        with open(os.path.join(out_dir, "meta.json"), "w", encoding="utf-8") as f:
+            json.dump(meta, f, indent=1)
+        sys.stderr.write("wrote %s: %d runs in %d array tasks; after the job: %s --merge %s --out %s\n"
+                         % (args.slurm, len(cases), n, LAUNCHER, out_dir, out_dir))
+        return 0
+    progress = Progress(len(cases), args.jobs, not args.quiet)
+    if args.parallel or args.sshlogin:
+        rows = run_parallel(cases, out_dir, tarvind, args.timeout, args.jobs, args.sshlogin, progress)
+        meta["hosts"] = sorted({r.get("host", "") for r in rows} - {""})
+    else:
+        rows = run_local(cases, out_dir, tarvind, args.timeout, args.jobs, progress)
+    progress.show(0, final=True)
+    meta["end"] = now()
+    bad = write_outputs(out_dir, rows, args.timeout, args.scatter, meta, args.quiet, args.reference,
+                        args.family_plots)
+    return 1 if bad else 0
+
+
+def run(argv=None):
+    """main for the launcher: usage errors as one line and exit status 2."""
+    try:
+        sys.exit(main(argv))
+    except UsageError as e:
+        warn(str(e))
+        sys.exit(2)
+

@@ -1,0 +1,20 @@
+"""What every part of the lab shares: its errors, warnings and names."""
+import os
+import re
+import sys
+
+# The lab's own folder (bench/ in the source tree, PREFIX/share/tarvind once
+# installed); the launcher beside the package is what workers start.
+HERE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+LAUNCHER = os.path.join(HERE, "race")
+TASK_RE = re.compile(r"^[A-Z]{2}-[A-Z0-9]+$")
+FORMATS = {".apx": "apx", ".tgf": "tgf", ".af": "i23", ".i23": "i23"}
+NAME_RE = re.compile(r"^[A-Za-z0-9_.+-]+$")
+
+
+class UsageError(Exception):
+    pass
+
+
+def warn(msg):
+    sys.stderr.write("race: %s\n" % msg)
