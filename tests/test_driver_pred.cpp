@@ -113,7 +113,7 @@ TEST(DriverPrediction, OtherProblemsNeedAnExpression) {
 TEST(DriverPrediction, HeuristicDumpBeforeSorting) {
   const auto apx = tool::write_file("dump.apx", "arg(a).\narg(b).\natt(a,b).\n");
   const auto r = tool::run({"-p", "EE-CO", "-f", apx, "-H", "- indeg 2", "-d", "2"});
-  EXPECT_EQ(tool::without_timings(r.err),
+  EXPECT_EQ(tool::without_stats(r.err),
             "apx ; EE-CO ; - indeg 2 ; |A| = 2 ; |R| = 1\n0 : -2\n1 : -1\n\n[-2, 0]\n");
   EXPECT_EQ(listing_of(r.out), "heuristic order \nfirst , second \nb , -1\na , -2\n");
 }

@@ -187,4 +187,13 @@ inline std::string without_timings(const std::string& err) {
   return kept;
 }
 
+// Also drops the "stat NAME VALUE" lines of -d.
+inline std::string without_stats(const std::string& err) {
+  std::stringstream in(without_timings(err));
+  std::string line, kept;
+  while (std::getline(in, line))
+    if (line.rfind("stat ", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
 }  // namespace tool

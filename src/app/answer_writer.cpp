@@ -60,15 +60,15 @@ std::string count_lines(const Statistics& stats) {
     const char* line;
   } lines[] = {{"backtracks", "Number of backtracks: "}, {"extensions", "Number of Extensions: "}};
   std::string out;
-  for (const auto& c : stats.counts)
+  for (const Count& c : stats.counts)
     for (const auto& l : lines)
-      if (c.first == l.name) out += l.line + std::to_string(c.second) + '\n';
+      if (c.listed && c.name == l.name) out += l.line + std::to_string(c.value) + '\n';
   return out;
 }
 
 std::string stat_lines(const Statistics& stats) {
   std::string out;
   if (!stats.solver.empty()) out += "stat solver " + stats.solver + '\n';
-  for (const auto& c : stats.counts) out += "stat " + c.first + ' ' + std::to_string(c.second) + '\n';
+  for (const Count& c : stats.counts) out += "stat " + c.name + ' ' + std::to_string(c.value) + '\n';
   return out;
 }

@@ -6,21 +6,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "model/collector.h"
 
-// Named counts in the order the solver recorded them; names are snake_case
-// and mean the same in every engine.
+// One named count; names are snake_case and mean the same in every engine.
+struct Count {
+  std::string name;
+  std::int64_t value;
+  // Also one of the lines the search has always printed on standard output
+  // (scripts read them); the others are for -d alone.
+  bool listed;
+};
+
+// Counts in the order the solver recorded them.
 struct Statistics {
-  std::vector<std::pair<std::string, std::int64_t>> counts;
+  std::vector<Count> counts;
   std::string solver;  // the SAT library's signature, when one ran
 
-  void add(std::string name, std::int64_t value) { counts.emplace_back(std::move(name), value); }
+  void add(std::string name, std::int64_t value, bool listed = false) {
+    counts.push_back(Count{std::move(name), value, listed});
+  }
   std::optional<std::int64_t> get(std::string_view name) const {
-    for (const auto& c : counts)
-      if (c.first == name) return c.second;
+    for (const Count& c : counts)
+      if (c.name == name) return c.value;
     return std::nullopt;
   }
 };

@@ -120,6 +120,7 @@ Answer CompleteSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   search.enumComplete(heuristic, results);
   Answer answer;
   answer.extensions = std::move(results.exts);
+  answer.stats.add("backtracks", search.backtrack_count());  // for -d only
   return answer;
 }
 
@@ -134,6 +135,7 @@ Answer CompleteSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptic
   if (!search.set_in(arg, indices::STOP, justifier)) return answer;
   search.enumComplete(heuristic, justifier);
   keep_answer(answer, justifier);
+  answer.stats.add("backtracks", search.backtrack_count());  // for -d only
   return answer;
 }
 
@@ -144,6 +146,7 @@ Answer PreferredSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   search.enumComplete(heuristic, filter);
   Answer answer;
   answer.extensions = std::move(results.exts);
+  answer.stats.add("backtracks", search.backtrack_count());  // for -d only
   return answer;
 }
 
@@ -157,12 +160,12 @@ Answer PreferredSolver::justify(const AttackRelation& ar, arg_t arg, bool scepti
   CompleteEnumerator search(ar, true);
   if (!sceptical) {
     if (!search.set_in(arg, indices::STOP, justifier) || is_self_attacker(ar, arg)) {
-      answer.stats.add("backtracks", search.backtrack_count());  // 0: the search never ran
+      answer.stats.add("backtracks", search.backtrack_count(), true);  // 0: the search never ran
       return answer;
     }
   }
   search.enumComplete(heuristic, filter);
-  answer.stats.add("backtracks", search.backtrack_count());
+  answer.stats.add("backtracks", search.backtrack_count(), true);
   keep_answer(answer, justifier);
   return answer;
 }

@@ -98,8 +98,8 @@ Answer StableSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   StableEnumerator search(ar);
   search.enumStable(heuristic, results);
   Answer answer;
-  answer.stats.add("backtracks", search.backtrack_count());
-  answer.stats.add("extensions", static_cast<std::int64_t>(results.exts.size()));
+  answer.stats.add("backtracks", search.backtrack_count(), true);
+  answer.stats.add("extensions", static_cast<std::int64_t>(results.exts.size()), true);
   answer.extensions = std::move(results.exts);
   return answer;
 }
@@ -109,7 +109,7 @@ Answer StableSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical
   ArgumentJustifier justifier(arg, sceptical);
   StableEnumerator search(ar);
   if (!sceptical && is_self_attacker(ar, arg)) {
-    answer.stats.add("backtracks", search.backtrack_count());
+    answer.stats.add("backtracks", search.backtrack_count(), true);
     return answer;
   }
   // Look for a stable labelling that contradicts (sceptical) or confirms
@@ -117,7 +117,7 @@ Answer StableSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical
   const bool open = sceptical ? search.set_out(arg, indices::STOP, justifier)
                               : search.set_in(arg, indices::STOP, justifier);
   if (open) search.enumStable(heuristic, justifier);
-  answer.stats.add("backtracks", search.backtrack_count());
+  answer.stats.add("backtracks", search.backtrack_count(), true);
   keep_answer(answer, justifier);
   return answer;
 }
