@@ -1,12 +1,13 @@
 # Installs the build into a scratch prefix and checks the layout: tarvind in
-# bin/, the lab in share/tarvind/ and bin/tarvind-race running it.
+# bin/ with tarvind-check, the lab in share/tarvind/ and bin/tarvind-race
+# running it.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
   RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/tarvind share/tarvind/race share/tarvind/README.md)
+foreach(f bin/tarvind bin/tarvind-check share/tarvind/race share/tarvind/README.md)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
