@@ -52,10 +52,11 @@ std::optional<Engine> choose_engine(const Options& o) {
     fail("Semantics " + o.semantics_text + " needs --engine " + (only ? name_of(*only) : "?"));
     return std::nullopt;
   }
-  if (!o.certify_dir.empty() && o.semantics && !certifiable(*engine, *o.semantics)) {
-    fail(certifiable_tasks());
-    return std::nullopt;
-  }
+  if (!o.certify_dir.empty() && o.semantics)
+    if (const auto refusal = certify_refusal(*engine, *o.semantics)) {
+      fail(*refusal);
+      return std::nullopt;
+    }
   if (*engine == Engine::SAT) {
     const struct {
       const char* name;

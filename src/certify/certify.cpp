@@ -10,9 +10,17 @@
 #include <cadical.hpp>
 #endif
 
-bool certifiable(Engine engine, Semantics semantics) {
-  return engine == Engine::SAT && (semantics == Semantics::CO || semantics == Semantics::PR ||
-                                   semantics == Semantics::ST || semantics == Semantics::GR);
+std::optional<std::string> certify_refusal(Engine engine, Semantics semantics) {
+#ifndef TARVIND_CERTIFY
+  (void)engine;
+  (void)semantics;
+  return std::string("--certify needs CaDiCaL's proofs; this build links another IPASIR library");
+#else
+  if (engine == Engine::SAT && (semantics == Semantics::CO || semantics == Semantics::PR ||
+                                semantics == Semantics::ST || semantics == Semantics::GR))
+    return std::nullopt;
+  return std::string("--certify serves EE, SE, DC and DS under CO, PR, ST and GR with --engine sat");
+#endif
 }
 
 #ifndef TARVIND_CERTIFY

@@ -13,12 +13,10 @@
 #include "core/task.h"
 #include "model/AAF.h"
 
-// EE, SE, DC and DS under CO, PR, ST and GR, answered by the SAT engine.
-bool certifiable(Engine engine, Semantics semantics);
-// What a failure line says --certify serves.
-inline const char* certifiable_tasks() {
-  return "--certify serves EE, SE, DC and DS under CO, PR, ST and GR with --engine sat";
-}
+// Why --certify cannot serve the task on `engine`, said before solving:
+// it serves EE, SE, DC and DS under CO, PR, ST and GR on the SAT engine,
+// and only in a build with CaDiCaL's proofs.
+std::optional<std::string> certify_refusal(Engine engine, Semantics semantics);
 
 // Writes the certificate of `answer`, printed as `answer_text` (bracketed,
 // or the 2023 style when `iccma23`), into `dir`, created if missing.
