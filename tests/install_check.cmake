@@ -1,6 +1,7 @@
 # Installs the build into a scratch prefix and checks the layout: tarvind in
-# bin/, the lab (launcher and package) in share/tarvind/ with a README that
-# names only what is there, and bin/tarvind-race racing from the install.
+# bin/ with tarvind-check, the lab (launcher and package) in share/tarvind/
+# with a README that names only what is there, and bin/tarvind-race racing
+# from the install.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
   RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -8,7 +9,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 set(lab "${PREFIX}/share/tarvind")
-foreach(f bin/tarvind share/tarvind/race share/tarvind/README.md share/tarvind/racelab/__init__.py
+foreach(f bin/tarvind bin/tarvind-check share/tarvind/race share/tarvind/README.md share/tarvind/racelab/__init__.py
     share/tarvind/racelab/cli.py share/tarvind/racelab/report.py)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")

@@ -2,6 +2,7 @@
 
 #include "app/ordering.h"
 #include "app/output.h"
+#include "certify/certify.h"
 #include "core/grounded.h"
 #include "sat/sat_solver.h"
 #include "search/solver.h"
@@ -12,6 +13,7 @@ namespace {
 Engine default_engine(const Options& o) {
   if (o.semantics)
     if (const auto only = sole_engine(*o.semantics)) return *only;
+  if (!o.certify_dir.empty()) return Engine::SAT;  // the one that certifies
   if (!o.heuristic.empty() || !o.pred_path.empty()) return Engine::SEARCH;
   if (o.iccma23()) return Engine::SAT;
   return Engine::SEARCH;
@@ -34,8 +36,8 @@ std::unique_ptr<Solver> search_solver(Semantics s, Heuristic& h) {
 }
 
 // Whether the answer shows a witness extension: the 2023 answers and the
-// picture do.
-bool prints_witness(const Options& o) { return o.iccma23() || o.dot; }
+// picture do, and a certificate needs one.
+bool prints_witness(const Options& o) { return o.iccma23() || o.dot || !o.certify_dir.empty(); }
 
 }  // namespace
 
@@ -50,6 +52,11 @@ std::optional<Engine> choose_engine(const Options& o) {
     fail("Semantics " + o.semantics_text + " needs --engine " + (only ? name_of(*only) : "?"));
     return std::nullopt;
   }
+  if (!o.certify_dir.empty() && o.semantics)
+    if (const auto refusal = certify_refusal(*engine, *o.semantics)) {
+      fail(*refusal);
+      return std::nullopt;
+    }
   if (*engine == Engine::SAT) {
     const struct {
       const char* name;

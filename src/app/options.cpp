@@ -109,7 +109,8 @@ bool scan_options(int argcnt, char** args, Options& o) {
                {"-pred", &o.pred_path},
                {"-t", &o.threshold_text},
                {"-predH", &o.pred_mode_text},
-               {"--engine", &o.engine_text}};
+               {"--engine", &o.engine_text},
+               {"--certify", &o.certify_dir}};
   // Arguments come in pairs; a final one without a partner is ignored.
   for (int i = 1; i < argcnt - 1; i += 2) {
     const std::string name = args[i];

@@ -44,6 +44,7 @@ struct Options {
   std::optional<Semantics> semantics;
   std::string path, format_text, item, heuristic, debug_text, pred_path, threshold_text,
       pred_mode_text, engine_text;
+  std::string certify_dir;       // --certify: the certificate's folder
   std::optional<Format> format;  // from -fo, else from the file name
   PredMode pred_mode = PredMode::NONE;
   float threshold = 0.35f;

@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/output.h"
 #include "app/test.h"
+#include "certify/certify.h"
 #include "core/answer.h"
 #include "core/grounded.h"
 #include "core/solver.h"
@@ -151,8 +152,9 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
   }
   const Problem problem = *o.problem;
   const std::unique_ptr<AnswerWriter> writer = make_writer(o.iccma23(), aaf);
+  Answer answer;
   if (!is_query(problem)) {
-    const Answer answer = run.solver->enum_exts(ar, problem == Problem::EE ? 0 : 1);
+    answer = run.solver->enum_exts(ar, problem == Problem::EE ? 0 : 1);
     if (o.dot) {
       const bool one = problem == Problem::SE && !answer.extensions.empty();
       print_dot(aaf, one ? &answer.extensions.front() : nullptr, grounded);
@@ -160,7 +162,6 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
     }
     print_stats(o, *engine, answer.stats);
     writer->extensions(problem, answer.extensions);
-    std::cout << writer->text();
   } else {
     if (o.item.empty()) {
       fail("Params missing");
@@ -170,14 +171,26 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
       fail("Argument " + quoted_name(o.item) + " not found");
       return false;
     }
-    const Answer answer = run.solver->justify(ar, item_index, problem == Problem::DS);
+    answer = run.solver->justify(ar, item_index, problem == Problem::DS);
     if (o.dot) {
       print_dot(aaf, answer.witness ? &*answer.witness : nullptr, grounded);
       return true;
     }
     print_stats(o, *engine, answer.stats);
     if (!writer->query(problem, answer)) return false;
-    std::cout << writer->text();
+  }
+  std::cout << writer->text();
+  if (!o.certify_dir.empty()) {
+    std::cout.flush();
+    clock.stop("algorithm");
+    const Task task{problem, *o.semantics};
+    if (const auto fault = certify(task, o.iccma23(), aaf, ar, is_query(problem) ? item_index : -1,
+                                   answer, writer->text(), o.certify_dir)) {
+      fail(*fault);
+      return false;
+    }
+    clock.stop("certificate");
+    return true;
   }
   clock.stop("algorithm");
   if (o.debug()) clock.stop("algorithm");
@@ -246,6 +259,8 @@ void print_usage() {
          "                STG and ID, else the labelling search\n"
          "  -H EXPR       heuristic expression ordering the labelling search\n"
          "  -d LEVEL      diagnostics on stderr (2 also dumps the heuristic)\n"
+         "  --certify DIR write a certificate of the answer into DIR (SAT engine;\n"
+         "                EE, SE, DC, DS under CO, PR, ST, GR); tarvind-check checks it\n"
          "  -pred FILE    prediction file; -t THRESHOLD (default 0.35),\n"
          "                -predH MODE (MLPred, MLPredYES, MLPredNO)\n"
          "On i23 input the answer follows the ICCMA 2023 rules and stdout holds\n"

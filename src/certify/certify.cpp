@@ -1,0 +1,308 @@
+#include "certify/certify.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "certify/cnf.h"
+
+#ifdef TARVIND_CERTIFY
+#include <cadical.hpp>
+#endif
+
+std::optional<std::string> certify_refusal(Engine engine, Semantics semantics) {
+#ifndef TARVIND_CERTIFY
+  (void)engine;
+  (void)semantics;
+  return std::string("--certify needs CaDiCaL's proofs; this build links another IPASIR library");
+#else
+  if (engine == Engine::SAT && (semantics == Semantics::CO || semantics == Semantics::PR ||
+                                semantics == Semantics::ST || semantics == Semantics::GR))
+    return std::nullopt;
+  return std::string("--certify serves EE, SE, DC and DS under CO, PR, ST and GR with --engine sat");
+#endif
+}
+
+#ifndef TARVIND_CERTIFY
+
+std::optional<std::string> certify(const Task&, bool, const AAF&, const AttackRelation&, arg_t,
+                                   const Answer&, const std::string&, const std::string&) {
+  return std::string("--certify needs CaDiCaL's proofs; this build links another IPASIR library");
+}
+
+#else
+
+namespace {
+
+// Names are read here only, so a change of how the model keeps them stays
+// in these two helpers.
+const std::string& arg_name(const AAF& aaf, arg_t a) { return aaf.args[a].label; }
+
+std::string set_text(const AAF& aaf, const extension_t& e) {
+  std::string out;
+  aaf.print(e, out);
+  return out;
+}
+
+const char* base_name(CnfBase base) {
+  switch (base) {
+    case CnfBase::STABLE: return "stable";
+    case CnfBase::ADMISSIBLE: return "admissible";
+    case CnfBase::COMPLETE: return "complete";
+  }
+  return "";
+}
+
+void add_clauses(CaDiCaL::Solver& s, const Cnf& cnf) {
+  for (int l : cnf.lits) s.add(l);
+}
+
+extension_t model_of(CaDiCaL::Solver& s, int n) {
+  extension_t e;
+  for (int a = 0; a < n; ++a)
+    if (s.val(a + 1) > 0) e.push_back(a);
+  return e;
+}
+
+bool has(const extension_t& e, arg_t a) {
+  for (arg_t b : e)
+    if (b == a) return true;
+  return false;
+}
+
+// Whether the text proof's last line is "0".
+bool ends_with_empty_clause(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size < 2) return false;
+  char tail[3] = {'\n', 0, 0};
+  const std::streamoff take = size < 3 ? 2 : 3;
+  in.seekg(size - take);
+  in.read(tail + 3 - take, take);
+  return tail[0] == '\n' && tail[1] == '0' && tail[2] == '\n';
+}
+
+class Certifier {
+ public:
+  Certifier(const AAF& framework, const AttackRelation& relation, std::string directory)
+      : aaf(framework), ar(relation), dir(std::move(directory)) {}
+
+  // The witness's own lines; `file`: it is not in the answer, so it goes
+  // to witness_N.txt.
+  bool witness(const extension_t& e, CnfBase base, int extra, bool file) {
+    const std::string name = (file ? "witness_" : "extension_") + std::to_string(++witnesses);
+    Cnf cnf = base_cnf(ar, base);
+    std::string claim = std::string(base == CnfBase::ADMISSIBLE ? "admissible set" : base_name(base)) +
+                        (base == CnfBase::ADMISSIBLE ? "" : " extension");
+    if (extra > 0) add_contains(cnf, extra - 1), claim += " containing " + arg_name(aaf, extra - 1);
+    if (extra < 0) add_lacks(cnf, -extra - 1), claim += " without " + arg_name(aaf, -extra - 1);
+    if (!satisfied_by(cnf, ar, e))
+      return failed("the answer's " + set_text(aaf, e) + " is no " + claim);
+    if (file) {
+      std::string text;
+      for (arg_t a : e) text += arg_name(aaf, a) + '\n';
+      if (!write(name + ".txt", text)) return false;
+    }
+    last = file ? name + ".txt" : name;
+    index += last + '\t' + claim + ": " + set_text(aaf, e) + '\n';
+    return true;
+  }
+
+  void note(const std::string& name, const std::string& claim) {
+    index += name + '\t' + claim + '\n';
+  }
+
+  // NAME.cnf and its DRAT proof NAME.drat; the claim must be unsatisfiable.
+  bool obligation(const std::string& name, const std::string& claim, const Cnf& cnf) {
+    if (!write(name + ".cnf", dimacs(cnf))) return false;
+    const std::string proof = (std::filesystem::path(dir) / (name + ".drat")).string();
+    CaDiCaL::Solver s;
+    s.set("quiet", 1);
+    s.set("binary", 0);
+    if (!s.trace_proof(proof.c_str())) return failed("could not write " + proof);
+    add_clauses(s, cnf);
+    const int result = s.solve();
+    s.close_proof_trace();
+    if (result == 10) return failed("obligation " + name + " is satisfiable: the answer is wrong (" + claim + ")");
+    if (result != 20) return failed("obligation " + name + " was not decided");
+    // A formula that holds the empty clause gets an empty proof; the
+    // empty clause closes every proof, so that any checker accepts it.
+    if (!ends_with_empty_clause(proof)) {
+      std::ofstream out(proof, std::ios::binary | std::ios::app);
+      out << "0\n";
+      if (!out) return failed("could not write " + proof);
+    }
+    note(name, claim + " (" + name + ".cnf, " + name + ".drat)");
+    return true;
+  }
+
+  // Admissible sets containing `a` such that every admissible set without
+  // `a` is a subset of one of them: each found set without `a` outside
+  // the known ones is grown to a maximal admissible set, which holds `a`
+  // unless the sceptical YES is wrong.
+  bool covering_sets(arg_t a, std::vector<extension_t>& sets) {
+    const int n = ar.arg_cnt;
+    const Cnf adm = base_cnf(ar, CnfBase::ADMISSIBLE);
+    CaDiCaL::Solver find, grow;
+    find.set("quiet", 1);
+    grow.set("quiet", 1);
+    add_clauses(find, adm);
+    add_clauses(grow, adm);
+    find.add(-(a + 1));
+    find.add(0);
+    int guard = adm.vars;
+    for (;;) {
+      const int found = find.solve();
+      if (found == 20) return true;
+      if (found != 10) return failed("the covering sets were not decided");
+      extension_t s = model_of(find, n);
+      for (;;) {
+        const int g = ++guard;
+        std::vector<char> in(n, 0);
+        for (arg_t b : s) in[b] = 1;
+        grow.add(-g);
+        for (int b = 0; b < n; ++b)
+          if (!in[b]) grow.add(b + 1);
+        grow.add(0);
+        for (arg_t b : s) grow.assume(b + 1);
+        grow.assume(g);
+        const int bigger = grow.solve();
+        if (bigger == 10) s = model_of(grow, n);
+        grow.add(-g);
+        grow.add(0);
+        if (bigger == 20) break;
+        if (bigger != 10) return failed("a maximal admissible set was not decided");
+      }
+      if (!has(s, a))
+        return failed("the preferred extension " + set_text(aaf, s) + " lacks " + arg_name(aaf, a) +
+                      ": the answer is wrong");
+      std::vector<char> in(n, 0);
+      for (arg_t b : s) in[b] = 1;
+      for (int b = 0; b < n; ++b)
+        if (!in[b]) find.add(b + 1);
+      find.add(0);
+      sets.push_back(std::move(s));
+    }
+  }
+
+  bool write(const std::string& file, const std::string& text) {
+    const std::string path = (std::filesystem::path(dir) / file).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) return failed("could not write " + path);
+    return true;
+  }
+
+  bool failed(const std::string& why) {
+    fault = "certificate: " + why;
+    return false;
+  }
+
+  const AAF& aaf;
+  const AttackRelation& ar;
+  const std::string dir;
+  std::string index;
+  std::string fault;
+  int witnesses = 0;
+  std::string last;  // the latest witness's name
+};
+
+CnfBase base_of(Semantics s) {
+  if (s == Semantics::ST) return CnfBase::STABLE;
+  if (s == Semantics::CO) return CnfBase::COMPLETE;
+  return CnfBase::ADMISSIBLE;
+}
+
+// Everything but the answer and the index file.
+bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, const Answer& answer) {
+  const AttackRelation& ar = c.ar;
+  const int n = ar.arg_cnt;
+  const Semantics sem = task.semantics;
+  const CnfBase base = base_of(sem);
+  const std::string what = sem == Semantics::PR ? "admissible set" : std::string(base_name(base)) + " set";
+  if (sem == Semantics::GR || (sem == Semantics::CO && task.problem != Problem::EE &&
+                               task.problem != Problem::DC)) {
+    // The grounded extension answers these; the checker computes it.
+    if (answer.witness && iccma23 && !c.witness(*answer.witness, CnfBase::COMPLETE, 0, false))
+      return false;
+    for (const extension_t& e : answer.extensions)
+      if (!c.witness(e, CnfBase::COMPLETE, 0, false)) return false;
+    c.note("grounded", "the grounded extension decides the answer; the checker computes it");
+    return true;
+  }
+  const std::string a_name = query >= 0 ? arg_name(c.aaf, query) : std::string();
+  // A preferred witness is admissible and no admissible set strictly
+  // contains it.
+  const auto maximal = [&](const extension_t& e) {
+    Cnf cnf = base_cnf(ar, CnfBase::ADMISSIBLE);
+    add_strict_superset(cnf, n, e);
+    return c.obligation("maximal_" + std::to_string(c.witnesses),
+                        "no admissible set strictly contains " + c.last, cnf);
+  };
+  switch (task.problem) {
+    case Problem::EE: {
+      for (const extension_t& e : answer.extensions)
+        if (!c.witness(e, base, 0, false) || (sem == Semantics::PR && !maximal(e))) return false;
+      Cnf cnf = base_cnf(ar, base);
+      if (sem == Semantics::PR) {
+        add_not_subset_of_any(cnf, n, answer.extensions);
+        return c.obligation("covered", "every admissible set is a subset of an extension of the answer", cnf);
+      }
+      add_differs_from_each(cnf, n, answer.extensions);
+      return c.obligation("no_other", "no " + what + " differs from each extension of the answer", cnf);
+    }
+    case Problem::SE: {
+      if (!answer.extensions.empty())
+        return c.witness(answer.extensions.front(), base, 0, false) &&
+               (sem != Semantics::PR || maximal(answer.extensions.front()));
+      return c.obligation("no_stable", "no stable set", base_cnf(ar, base));
+    }
+    case Problem::DC:
+    case Problem::DS: {
+      const bool dc = task.problem == Problem::DC;
+      if (answer.yes == dc) {
+        // The witness: DC YES holds the query, DS NO lacks it.
+        if (!answer.witness) return c.failed("the engine kept no witness");
+        return c.witness(*answer.witness, base, dc ? query + 1 : -(query + 1), !iccma23) &&
+               (sem != Semantics::PR || maximal(*answer.witness));
+      }
+      Cnf cnf = base_cnf(ar, base);
+      if (dc) {
+        add_contains(cnf, query);
+        return c.obligation("no_with_arg", "no " + what + " contains " + a_name, cnf);
+      }
+      if (sem != Semantics::PR) {
+        add_lacks(cnf, query);
+        return c.obligation("no_without_arg", "no " + what + " lacks " + a_name, cnf);
+      }
+      std::vector<extension_t> sets;
+      if (!c.covering_sets(query, sets)) return false;
+      for (const extension_t& e : sets)
+        if (!c.witness(e, CnfBase::ADMISSIBLE, query + 1, true)) return false;
+      add_lacks(cnf, query);
+      add_not_subset_of_any(cnf, n, sets);
+      return c.obligation("covered_without_arg",
+                          "every admissible set without " + a_name + " is a subset of a witness", cnf);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> certify(const Task& task, bool iccma23, const AAF& aaf,
+                                   const AttackRelation& ar, arg_t query, const Answer& answer,
+                                   const std::string& answer_text, const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) return "certificate: could not create the folder " + dir;
+  Certifier c(aaf, ar, dir);
+  c.index = "answer\t" + name_of(task) + (query >= 0 ? " of " + arg_name(aaf, query) : "") + '\n';
+  if (!c.write("answer", answer_text) || !certify_answer(c, task, iccma23, query, answer) ||
+      !c.write("index.txt", c.index))
+    return c.fault;
+  return std::nullopt;
+}
+
+#endif

@@ -1,0 +1,307 @@
+#include "check/certificate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+
+#include "check/cnf.h"
+#include "check/drat.h"
+#include "check/semantics.h"
+
+std::vector<std::string> argument_names(const AAF& aaf) {
+  std::vector<std::string> names;
+  names.reserve(aaf.args.size());
+  for (const Argument& a : aaf.args) names.push_back(a.label);
+  return names;
+}
+
+namespace {
+
+bool slurp(const std::string& path, std::string& text) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  for (;;) {
+    const size_t j = text.find(sep, i);
+    parts.push_back(text.substr(i, j == std::string::npos ? std::string::npos : j - i));
+    if (j == std::string::npos) return parts;
+    i = j + 1;
+  }
+}
+
+// What the answer file says.
+struct Said {
+  bool yes = false;
+  std::vector<Set> extensions;  // EE and SE
+  std::optional<Set> witness;   // a DC YES or DS NO of the 2023 style
+};
+
+class Check {
+ public:
+  Check(const AAF& aaf, const AttackRelation& relation, const CheckRequest& request)
+      : ar(relation), req(request), names(argument_names(aaf)) {
+    for (size_t i = 0; i < names.size(); ++i) ids.emplace(names[i], static_cast<int>(i));
+  }
+
+  CheckResult run() {
+    std::string text;
+    if (!slurp(path("answer"), text)) return {CheckResult::Kind::UNREADABLE, "could not read " + path("answer")};
+    std::string index;
+    if (!slurp(path("index.txt"), index)) return {CheckResult::Kind::UNREADABLE, "could not read " + path("index.txt")};
+    for (const std::string& line : split(index, '\n')) {
+      const std::string first = line.substr(0, line.find('\t'));
+      if (first.rfind("witness_", 0) == 0) witness_files.push_back(first);
+    }
+    Said said;
+    if (!(req.iccma23 ? read_iccma23(text, said) : read_bracketed(text, said)) || !verify(said))
+      return {CheckResult::Kind::REJECTED, failure};
+    return {};
+  }
+
+ private:
+  std::string path(const std::string& file) const { return (std::filesystem::path(req.dir) / file).string(); }
+
+  bool reject(const std::string& why) {
+    failure = why;
+    return false;
+  }
+
+  bool set_of(const std::vector<std::string>& words, Set& s) {
+    s.clear();
+    for (const std::string& w : words) {
+      const auto it = ids.find(w);
+      if (it == ids.end()) return reject("answer: no argument is named \"" + w + "\"");
+      s.push_back(it->second);
+    }
+    std::sort(s.begin(), s.end());
+    if (std::adjacent_find(s.begin(), s.end()) != s.end()) return reject("answer: an extension names an argument twice");
+    return true;
+  }
+
+  bool read_bracketed(std::string text, Said& said) {
+    const Problem p = req.task.problem;
+    if (text.empty() || text.back() != '\n') return reject("answer: no line end");
+    text.pop_back();
+    if (p == Problem::DC || p == Problem::DS) {
+      if (text != "YES" && text != "NO") return reject("answer: neither YES nor NO");
+      said.yes = text == "YES";
+      return true;
+    }
+    if (p == Problem::SE && text == "NO") return true;
+    // "[a,b]" for SE, "[[a,b],[c]]" for EE.
+    std::string body = text;
+    if (p == Problem::EE) {
+      if (body.size() < 2 || body.front() != '[' || body.back() != ']') return reject("answer: not a list of extensions");
+      body = body.substr(1, body.size() - 2);
+    }
+    size_t i = 0;
+    while (i < body.size()) {
+      const size_t close = body.find(']', i);
+      if (body[i] != '[' || close == std::string::npos) return reject("answer: not a list of extensions");
+      const std::string inner = body.substr(i + 1, close - i - 1);
+      Set s;
+      if (!set_of(inner.empty() ? std::vector<std::string>() : split(inner, ','), s)) return false;
+      said.extensions.push_back(s);
+      i = close + 1;
+      if (i < body.size() && body[i++] != ',') return reject("answer: not a list of extensions");
+      if (i == body.size() && body.back() == ',') return reject("answer: not a list of extensions");
+    }
+    if (p == Problem::SE && said.extensions.size() != 1) return reject("answer: not one extension");
+    return true;
+  }
+
+  bool w_line(const std::string& line, Set& s) {
+    if (line != "w" && line.rfind("w ", 0) != 0) return reject("answer: \"" + line + "\" is no w line");
+    std::vector<std::string> words;
+    for (const std::string& w : split(line.substr(1), ' '))
+      if (!w.empty()) words.push_back(w);
+    return set_of(words, s);
+  }
+
+  bool read_iccma23(std::string text, Said& said) {
+    if (text.empty() || text.back() != '\n') return reject("answer: no line end");
+    text.pop_back();
+    const std::vector<std::string> lines = split(text, '\n');
+    const Problem p = req.task.problem;
+    if (p == Problem::DC || p == Problem::DS) {
+      if (lines[0] != "YES" && lines[0] != "NO") return reject("answer: neither YES nor NO");
+      said.yes = lines[0] == "YES";
+      const bool shown = said.yes == (p == Problem::DC);
+      if (lines.size() != (shown ? 2u : 1u)) return reject("answer: the lines after " + lines[0]);
+      if (shown) {
+        Set s;
+        if (!w_line(lines[1], s)) return false;
+        said.witness = s;
+      }
+      return true;
+    }
+    if (lines.size() == 1 && lines[0] == "NO") return true;
+    for (const std::string& line : lines) {
+      Set s;
+      if (!w_line(line, s)) return false;
+      said.extensions.push_back(s);
+    }
+    if (p == Problem::SE && said.extensions.size() != 1) return reject("answer: not one extension");
+    return true;
+  }
+
+  std::string set_text(const Set& s) const {
+    std::string out = "[";
+    for (size_t i = 0; i < s.size(); ++i) out += (i ? "," : "") + names[s[i]];
+    return out + "]";
+  }
+
+  // `member`: a+1 the set must hold a, -(a+1) it must lack a, 0 neither.
+  bool witness(const Set& e, Base base, int member) {
+    const std::string label = "witness " + std::to_string(++witnesses) + " " + set_text(e);
+    const std::string why = violation(ar, base, e, names);
+    if (!why.empty()) {
+      const char* what = base == Base::STABLE ? "stable" : base == Base::COMPLETE ? "complete" : "admissible";
+      return reject(label + ": not " + what + ": " + why);
+    }
+    const bool holds = member != 0 && std::binary_search(e.begin(), e.end(), std::abs(member) - 1);
+    if (member > 0 && !holds) return reject(label + ": lacks " + names[member - 1]);
+    if (member < 0 && holds) return reject(label + ": holds " + names[-member - 1]);
+    return true;
+  }
+
+  bool obligation(const std::string& name, const Formula& f) {
+    std::string cnf, proof;
+    if (!slurp(path(name + ".cnf"), cnf)) return reject("obligation " + name + ": " + name + ".cnf is missing");
+    if (cnf != to_dimacs(f)) return reject("obligation " + name + ": " + name + ".cnf is not the CNF of its claim");
+    if (!slurp(path(name + ".drat"), proof)) return reject("obligation " + name + ": " + name + ".drat is missing");
+    const DratVerdict v = check_drat(f.vars, f.lits, proof);
+    if (!v.ok) return reject("obligation " + name + ": " + name + ".drat: " + v.why);
+    return true;
+  }
+
+  bool maximal(const Set& e) {
+    Formula f = base_formula(ar, Base::ADMISSIBLE);
+    strictly_above(f, ar.arg_cnt, e);
+    return obligation("maximal_" + std::to_string(witnesses), f);
+  }
+
+  // The witness the answer prints, else the certificate's witness_1.txt.
+  bool the_witness(const Said& said, Set& e) {
+    if (said.witness) {
+      e = *said.witness;
+      return true;
+    }
+    std::vector<Set> files;
+    if (!read_witness_files(files)) return false;
+    if (files.size() != 1) return reject("certificate: not one witness file");
+    e = files[0];
+    return true;
+  }
+
+  bool read_witness_files(std::vector<Set>& sets) {
+    for (const std::string& file : witness_files) {
+      std::string text;
+      if (!slurp(path(file), text)) return reject("certificate: " + file + " is missing");
+      std::vector<std::string> words;
+      for (const std::string& w : split(text, '\n'))
+        if (!w.empty()) words.push_back(w);
+      Set s;
+      if (!set_of(words, s)) return false;
+      sets.push_back(s);
+    }
+    return true;
+  }
+
+  bool distinct(std::vector<Set> sets) {
+    std::sort(sets.begin(), sets.end());
+    if (std::adjacent_find(sets.begin(), sets.end()) != sets.end()) return reject("answer: an extension is listed twice");
+    return true;
+  }
+
+  bool verify(const Said& said) {
+    const int n = ar.arg_cnt;
+    const Problem p = req.task.problem;
+    const Semantics sem = req.task.semantics;
+    const int a = req.query;
+    if (sem == Semantics::GR || (sem == Semantics::CO && (p == Problem::SE || p == Problem::DS))) {
+      const Set g = grounded(ar);
+      if (p == Problem::DC || p == Problem::DS) {
+        const bool in = std::binary_search(g.begin(), g.end(), a);
+        if (said.yes != in) return reject("answer: the grounded extension " + set_text(g) + (in ? " holds " : " lacks ") + names[a]);
+        if (said.witness && *said.witness != g) return reject("answer: the witness is not the grounded extension " + set_text(g));
+        return true;
+      }
+      if (sem == Semantics::CO)
+        return said.extensions.empty() ? reject("answer: NO, but the grounded extension is complete")
+                                       : witness(said.extensions.front(), Base::COMPLETE, 0);
+      if (said.extensions.size() != 1 || said.extensions[0] != g)
+        return reject("answer: not the grounded extension " + set_text(g));
+      return true;
+    }
+    const Base base = sem == Semantics::ST ? Base::STABLE : sem == Semantics::CO ? Base::COMPLETE : Base::ADMISSIBLE;
+    Formula f = base_formula(ar, base);
+    switch (p) {
+      case Problem::EE:
+        if (!distinct(said.extensions)) return false;
+        for (const Set& e : said.extensions)
+          if (!witness(e, base, 0) || (sem == Semantics::PR && !maximal(e))) return false;
+        if (sem == Semantics::PR) {
+          outside_each(f, n, said.extensions);
+          return obligation("covered", f);
+        }
+        unlike_each(f, n, said.extensions);
+        return obligation("no_other", f);
+      case Problem::SE:
+        if (said.extensions.empty()) {
+          if (sem != Semantics::ST) return reject("answer: NO, but every framework has one");
+          return obligation("no_stable", f);
+        }
+        return witness(said.extensions[0], base, 0) && (sem != Semantics::PR || maximal(said.extensions[0]));
+      case Problem::DC:
+      case Problem::DS: {
+        const bool dc = p == Problem::DC;
+        if (said.yes == dc) {
+          Set e;
+          return the_witness(said, e) && witness(e, base, dc ? a + 1 : -(a + 1)) &&
+                 (sem != Semantics::PR || maximal(e));
+        }
+        if (dc) {
+          with_member(f, a);
+          return obligation("no_with_arg", f);
+        }
+        without_member(f, a);
+        if (sem != Semantics::PR) return obligation("no_without_arg", f);
+        std::vector<Set> sets;
+        if (!read_witness_files(sets)) return false;
+        for (const Set& e : sets)
+          if (!witness(e, Base::ADMISSIBLE, a + 1)) return false;
+        outside_each(f, n, sets);
+        return obligation("covered_without_arg", f);
+      }
+    }
+    return true;
+  }
+
+  const AttackRelation& ar;
+  const CheckRequest& req;
+  const std::vector<std::string> names;
+  std::unordered_map<std::string, int> ids;  // first argument of each name
+  std::vector<std::string> witness_files;
+  int witnesses = 0;
+  std::string failure;
+};
+
+}  // namespace
+
+CheckResult check_certificate(const AAF& aaf, const AttackRelation& ar, const CheckRequest& req) {
+  return Check(aaf, ar, req).run();
+}

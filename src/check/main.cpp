@@ -1,0 +1,85 @@
+// tarvind-check -p TASK -f FILE [-fo FMT] [-a ARG] DIR: checks the
+// certificate in DIR of a tarvind answer to TASK on FILE. Prints VERIFIED
+// (status 0), or REJECTED and the first check that failed (status 1);
+// unreadable input ends with a "Fail: " line on standard error (status 1).
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "check/certificate.h"
+#include "io/i23.h"
+#include "io/parser.h"
+
+namespace {
+
+int fail(const std::string& why) {
+  std::cerr << "Fail: " << why << '\n';
+  return 1;
+}
+
+const char* const USAGE = "usage: tarvind-check -p TASK -f FILE [-fo apx|tgf|i23] [-a ARGUMENT] DIR";
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string task, file, format, query, dir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    std::string* value = arg == "-p" ? &task : arg == "-f" ? &file : arg == "-fo" ? &format : arg == "-a" ? &query : nullptr;
+    if (value && i + 1 < argc) {
+      *value = argv[++i];
+    } else if (!value && dir.empty() && !arg.empty() && arg[0] != '-') {
+      dir = arg;
+    } else {
+      std::cerr << USAGE << '\n';
+      return fail("bad command line at \"" + arg + "\"");
+    }
+  }
+  if (task.empty() || file.empty() || dir.empty()) {
+    std::cerr << USAGE << '\n';
+    return fail("-p, -f and the certificate's folder are needed");
+  }
+  const auto problem = problem_named(task.substr(0, 2));
+  const auto semantics = task.size() > 3 && task[2] == '-' ? semantics_named(task.substr(3)) : std::nullopt;
+  if (!problem || !semantics ||
+      !(*semantics == Semantics::CO || *semantics == Semantics::PR || *semantics == Semantics::ST ||
+        *semantics == Semantics::GR))
+    return fail("task " + task + ": certificates are of EE, SE, DC and DS under CO, PR, ST and GR");
+  for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (format.empty())
+    format = ends_with(file, ".apx") ? "apx" : ends_with(file, ".tgf") ? "tgf"
+             : ends_with(file, ".af") || ends_with(file, ".i23") ? "i23" : "";
+  if (format != "apx" && format != "tgf" && format != "i23") return fail("unknown format of " + file);
+
+  AAF aaf;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("could not open " + file);
+  const auto fault = format == "i23" ? parseI23(aaf, in) : format == "apx" ? parseAPX(aaf, in) : parseTGF(aaf, in);
+  if (fault) return fail(file + ": " + *fault);
+  const AttackRelation ar(aaf);
+
+  CheckRequest req;
+  req.task = {*problem, *semantics};
+  req.iccma23 = format == "i23";
+  req.dir = dir;
+  if (is_query(*problem)) {
+    if (query.empty()) return fail("-a is needed for " + task);
+    const std::vector<std::string> names = argument_names(aaf);
+    for (size_t i = 0; i < names.size() && req.query < 0; ++i)
+      if (names[i] == query) req.query = static_cast<int>(i);
+    if (req.query < 0) return fail("no argument is named \"" + query + "\"");
+  }
+  const CheckResult r = check_certificate(aaf, ar, req);
+  if (r.kind == CheckResult::Kind::UNREADABLE) return fail(r.message);
+  if (r.kind == CheckResult::Kind::REJECTED) {
+    std::cout << "REJECTED " << r.message << '\n';
+    return 1;
+  }
+  std::cout << "VERIFIED\n";
+  return 0;
+}
