@@ -36,7 +36,7 @@ namespace {
 
 // Names are read here only, so a change of how the model keeps them stays
 // in these two helpers.
-const std::string& arg_name(const AAF& aaf, arg_t a) { return aaf.args[a].label; }
+std::string arg_name(const AAF& aaf, arg_t a) { return std::string(aaf.name(a)); }
 
 std::string set_text(const AAF& aaf, const extension_t& e) {
   std::string out;

@@ -13,8 +13,8 @@
 
 std::vector<std::string> argument_names(const AAF& aaf) {
   std::vector<std::string> names;
-  names.reserve(aaf.args.size());
-  for (const Argument& a : aaf.args) names.push_back(a.label);
+  names.reserve(aaf.arg_count());
+  for (arg_t a = 0; a < aaf.arg_count(); ++a) names.emplace_back(aaf.name(a));
   return names;
 }
 
