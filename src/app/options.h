@@ -7,27 +7,7 @@
 #include <string>
 
 #include "core/task.h"
-
-enum class Format { APX, TGF, I23 };
-
-struct FormatRow {
-  Format format;
-  const char* name;         // the -fo value, in any letter case
-  const char* endings[2];   // file-name endings that imply it (exact case)
-};
-
-inline constexpr FormatRow FORMATS[] = {
-    {Format::APX, "apx", {".apx", nullptr}},
-    {Format::TGF, "tgf", {".tgf", nullptr}},
-    {Format::I23, "i23", {".af", ".i23"}},
-};
-
-// "[apx,tgf,i23]", the --formats line without its line end.
-std::string format_listing();
-// The format a -fo value names, in any letter case.
-std::optional<Format> format_named(const std::string& value);
-// The format a file name's ending implies; a bare ending implies nothing.
-std::optional<Format> format_of_name(const std::string& path);
+#include "io/format.h"
 
 // How the prediction orderings are chosen (-predH).
 enum class PredMode {

@@ -2,13 +2,16 @@
 // certificate in DIR of a tarvind answer to TASK on FILE. Prints VERIFIED
 // (status 0), or REJECTED and the first check that failed (status 1);
 // unreadable input ends with a "Fail: " line on standard error (status 1).
-#include <cctype>
-#include <fstream>
+#include <exception>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "check/certificate.h"
+#include "io/format.h"
 #include "io/i23.h"
+#include "io/input.h"
 #include "io/parser.h"
 
 namespace {
@@ -19,10 +22,6 @@ int fail(const std::string& why) {
 }
 
 const char* const USAGE = "usage: tarvind-check -p TASK -f FILE [-fo apx|tgf|i23] [-a ARGUMENT] DIR";
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 }  // namespace
 
@@ -50,22 +49,27 @@ int main(int argc, char** argv) {
       !(*semantics == Semantics::CO || *semantics == Semantics::PR || *semantics == Semantics::ST ||
         *semantics == Semantics::GR))
     return fail("task " + task + ": certificates are of EE, SE, DC and DS under CO, PR, ST and GR");
-  for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (format.empty())
-    format = ends_with(file, ".apx") ? "apx" : ends_with(file, ".tgf") ? "tgf"
-             : ends_with(file, ".af") || ends_with(file, ".i23") ? "i23" : "";
-  if (format != "apx" && format != "tgf" && format != "i23") return fail("unknown format of " + file);
+  const std::optional<Format> fmt =
+      format.empty() ? format_of_name(without_compression(file)) : format_named(format);
+  if (!fmt) return fail("unknown format of " + file);
 
   AAF aaf;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("could not open " + file);
-  const auto fault = format == "i23" ? parseI23(aaf, in) : format == "apx" ? parseAPX(aaf, in) : parseTGF(aaf, in);
+  const std::unique_ptr<std::streambuf> buf = open_input(file);
+  if (!buf) return fail("could not open " + file);
+  std::istream in(buf.get());
+  in.exceptions(std::ios::badbit);
+  std::optional<std::string> fault;
+  try {
+    fault = *fmt == Format::I23 ? parseI23(aaf, in) : *fmt == Format::APX ? parseAPX(aaf, in) : parseTGF(aaf, in);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
   if (fault) return fail(file + ": " + *fault);
   const AttackRelation ar(aaf);
 
   CheckRequest req;
   req.task = {*problem, *semantics};
-  req.iccma23 = format == "i23";
+  req.iccma23 = *fmt == Format::I23;
   req.dir = dir;
   if (is_query(*problem)) {
     if (query.empty()) return fail("-a is needed for " + task);
