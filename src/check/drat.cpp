@@ -68,16 +68,22 @@ class Checker {
   bool rup(const std::vector<int>& c) {
     if (inconsistent) return true;
     const size_t saved = trail.size();
-    bool conflict = false;
-    for (int l : c) {
-      const int v = value(l);
-      if (v > 0) conflict = true;
-      else if (v == 0) assign(-l, -1);
-      if (conflict) break;
-    }
+    bool conflict = falsify(c.data(), c.data() + c.size(), 0);
     if (!conflict) conflict = !propagate(saved);
     undo(saved);
     return conflict;
+  }
+
+  // Assigns false to the literals of [b, e) but `skip`; true when one of
+  // them is already true, which makes the clause hold at once.
+  bool falsify(const int* b, const int* e, int skip) {
+    for (const int* p = b; p != e; ++p) {
+      if (*p == skip) continue;
+      const int v = value(*p);
+      if (v > 0) return true;
+      if (v == 0) assign(-*p, -1);
+    }
+    return false;
   }
 
   // RAT on `pivot`: every resolvent with a live clause holding -pivot is RUP.
@@ -89,20 +95,8 @@ class Checker {
       for (std::uint32_t k = 0; k < cl.size && !holds; ++k) holds = lits[cl.start + k] == -pivot;
       if (!holds) continue;
       const size_t saved = trail.size();
-      bool conflict = false;
-      for (int l : c) {
-        const int v = value(l);
-        if (v > 0) conflict = true;
-        else if (v == 0) assign(-l, -1);
-        if (conflict) break;
-      }
-      for (std::uint32_t k = 0; k < cl.size && !conflict; ++k) {
-        const int l = lits[cl.start + k];
-        if (l == -pivot) continue;
-        const int v = value(l);
-        if (v > 0) conflict = true;
-        else if (v == 0) assign(-l, -1);
-      }
+      const int* b = lits.data() + cl.start;
+      bool conflict = falsify(c.data(), c.data() + c.size(), 0) || falsify(b, b + cl.size, -pivot);
       if (!conflict) conflict = !propagate(saved);
       undo(saved);
       if (!conflict) return false;
