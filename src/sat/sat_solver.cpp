@@ -68,16 +68,27 @@ Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_ta
   const bool restricted = restrict_to_ancestors(ar, arg, sceptical_task);
   if (restricted) arg = 0;
   engine.prepare(restricted ? *part->ar : ar, strategy->encoding(!sceptical_task));
+  engine.on_part = restricted;
   Answer answer = sceptical_task ? strategy->sceptical(engine, arg)
                                  : strategy->credulous(engine, arg);
+  engine.on_part = false;
   if (restricted) {
-    if (answer.witness && strategy->part_witness_carries_over()) {
+    const bool carries = strategy->part_witness_carries_over(),
+               grows = strategy->part_witness_grows();
+    if (answer.witness && (carries || grows)) {
       // An admissible set of the part is admissible in the framework; its
-      // least complete superset there is the witness.
+      // least complete superset there is the witness, or the preferred
+      // extension grown from it.
       extension_t& w = *answer.witness;
       for (arg_t& a : w) a = part->global[a];
       std::sort(w.begin(), w.end());
-      w = extension_of(grounded_labelling(ar, w));
+      if (grows) {
+        engine.prepare(ar, strategy->encoding(!sceptical_task));
+        w = engine.grow(w);
+        engine.record_preferred(w);
+      } else {
+        w = extension_of(grounded_labelling(ar, w));
+      }
     } else {
       answer.witness.reset();
     }
