@@ -210,6 +210,12 @@ SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableG
   }
 }
 
+std::vector<int> SatEngine::question(int l) {
+  if (!run.query_unit) return {l};
+  run.sat->clause(l);
+  return {};
+}
+
 void SatEngine::add_statistics(Statistics& stats) const {
   if (!cfg.statistics) return;
   const SatInstance& s = *run.sat;

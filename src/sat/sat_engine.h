@@ -64,6 +64,8 @@ struct EncodedRun {
   std::unique_ptr<StableWalk> walker;  // on `ar`, built on first use
   bool walk_off = false;
   std::vector<char> mark;  // scratch membership, all 0 between uses
+  // The query holds as a unit clause: the instance answers it alone.
+  bool query_unit = false;
 };
 
 class SatEngine {
@@ -127,6 +129,10 @@ class SatEngine {
   // model or the walk's extension goes to `ext`.
   Found race(const std::vector<int>& question, const StableGoal& goal, extension_t& ext,
              std::int64_t ticks_per_conflict = WALK_TICKS);
+
+  // The literal `l` the question asks for: held by a unit clause on an
+  // instance that answers one query only, else returned to be assumed.
+  std::vector<int> question(int l);
 
   void add_statistics(Statistics& stats) const;
   static bool holds(const extension_t& ext, arg_t a) {

@@ -20,6 +20,7 @@ class Preferred : public SatSemantics {
   }
   bool directional(bool, const SatConfig&) const override { return true; }
   bool part_witness_grows() const override { return true; }
+  bool query_as_unit(bool sceptical) const override { return !sceptical; }
 
   std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
     if (max_cnt == 1 && e.run.known_pr.empty()) {
@@ -47,7 +48,7 @@ class Preferred : public SatSemantics {
     // A stable extension holding the argument is preferred.
     extension_t w;
     const SatEngine::Found found =
-        e.race({e.enc().in(arg)}, {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
+        e.race(e.question(e.enc().in(arg)), {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
     if (found == SatEngine::Found::NONE) return answer(false);
     if (found == SatEngine::Found::SOLVER) {
       if (!e.cfg.witnesses) return answer(true);
