@@ -8,7 +8,9 @@ Families: pa (preferential attachment, 3 attacks per new argument, random
 direction), random (4 random attacks per argument, 1% self-attacks),
 sccchain (directed 5-cycles, each attacking the next), stable (mutually
 attacking pairs, each attacked from the previous one: N/2 + 1 stable
-extensions, all undecided by the grounded labelling).
+extensions, all undecided by the grounded labelling), ba (Barabasi-Albert,
+2 edges per new argument, each one attack of random direction or, one time
+in three, mutual), grid (a square grid, each edge as in ba).
 """
 import os
 import random
@@ -51,11 +53,39 @@ def stable(n, _):
     return atts
 
 
+def edge(u, v, rng):
+    r = rng.random()
+    if r < 1 / 3:
+        return [(u, v), (v, u)]
+    return [(u, v)] if r < 2 / 3 else [(v, u)]
+
+
+def ba(n, rng):
+    atts, ends = edge(0, 1, rng), [0, 1]
+    for v in range(2, n):
+        for u in {rng.choice(ends) for _ in range(2)}:
+            atts += edge(u, v, rng)
+            ends += [u, v]
+    return atts
+
+
+def grid(n, rng):
+    w = max(1, int(n ** 0.5))
+    atts = []
+    for v in range(n):
+        if (v + 1) % w and v + 1 < n:
+            atts += edge(v, v + 1, rng)
+        if v + w < n:
+            atts += edge(v, v + w, rng)
+    return atts
+
+
 def main():
     out = sys.argv[1]
     sizes = [int(x) for x in sys.argv[2:]] or [1000, 5000, 20000]
     rows = ["family\tinstance\ttask\targ\tfastest_solver_s\tsearch_s"]
-    for fam, make in [("pa", pa), ("random", rand), ("sccchain", sccchain), ("stable", stable)]:
+    for fam, make in [("pa", pa), ("random", rand), ("sccchain", sccchain), ("stable", stable),
+                      ("ba", ba), ("grid", grid)]:
         os.makedirs(f"{out}/instances/{fam}", exist_ok=True)
         for n in sizes:
             rng = random.Random(n)

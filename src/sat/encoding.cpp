@@ -7,6 +7,8 @@
 void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
                      bool as_units) {
   const int n = ar.arg_cnt;
+  base_ = base;
+  complete_guard_ = 0;
   grounded_ = grounded_labelling(ar);
   in_.assign(n, 0);
   out_.assign(n, 0);
@@ -81,4 +83,22 @@ void Encoding::add_range(SatInstance& sat) {
       sat.clause(r, -o);
     }
   }
+}
+
+int Encoding::complete_guard(const AttackRelation& ar, SatInstance& sat) {
+  if (base_ == Base::COMPLETE || base_ == Base::STABLE) return TRUE_LIT;
+  if (complete_guard_) return complete_guard_;
+  complete_guard_ = sat.new_var();
+  std::vector<int> stamp(arg_cnt(), -1);
+  for (const arg_t a : free_) {
+    sat.lit(-complete_guard_);
+    sat.lit(in_[a]);
+    for (arg_t b : ar.attacker_set(a))
+      if (stamp[b] != a) {
+        stamp[b] = a;
+        sat.lit(-out_[b]);
+      }
+    sat.end_clause();
+  }
+  return complete_guard_;
 }

@@ -29,6 +29,9 @@ class Encoding {
 
   // r(a) iff in(a) or out(a); built on first call.
   void add_range(SatInstance& sat);
+  // A literal that, assumed, makes the models complete: TRUE_LIT on the
+  // complete and stable bases, else a guard built on first call.
+  int complete_guard(const AttackRelation& ar, SatInstance& sat);
 
   int in(arg_t a) const { return in_[a]; }
   int out(arg_t a) const { return out_[a]; }
@@ -40,6 +43,8 @@ class Encoding {
   int arg_cnt() const { return static_cast<int>(in_.size()); }
 
  private:
+  Base base_ = Base::COMPLETE;
+  int complete_guard_ = 0;
   labelling_t grounded_;
   std::vector<int> in_, out_, range_;
   std::vector<arg_t> free_;

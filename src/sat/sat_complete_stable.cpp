@@ -17,6 +17,7 @@ class Complete : public SatSemantics {
   }
   bool directional(bool sceptical, const SatConfig&) const override { return !sceptical; }
   bool part_witness_carries_over() const override { return true; }
+  bool query_as_unit(bool sceptical) const override { return !sceptical; }
 
   std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
     return e.enumerate(max_cnt, {}, false);
@@ -26,7 +27,7 @@ class Complete : public SatSemantics {
     // A stable extension holding the argument is complete.
     extension_t w;
     const SatEngine::Found found =
-        e.race({e.enc().in(arg)}, {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
+        e.race(e.question(e.enc().in(arg)), {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
     if (found == SatEngine::Found::NONE) return answer(false);
     if (found == SatEngine::Found::SOLVER && e.run.choice.base == Encoding::Base::ADMISSIBLE)
       w = e.closure(w);

@@ -17,10 +17,19 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
+void SatEngine::drop() {
+  if (run.sat) {
+    past_calls += run.sat->calls();
+    past_conflicts += run.sat->conflicts();
+    past_solve_s += run.sat->solve_seconds();
+  }
+  run = EncodedRun();
+}
+
 void SatEngine::prepare(const AttackRelation& ar, const EncodingChoice& choice) {
   if (run.ar == &ar && run.sat && run.choice == choice) return;
   const auto t0 = std::chrono::steady_clock::now();
-  run = EncodedRun();  // the old instance goes first: one alive at a time
+  drop();  // the old instance goes first: one alive at a time
   run.sat.reset(new SatInstance(cfg.statistics));
   run.choice = choice;
   run.enc.build(ar, *run.sat, choice.base, choice.fix_grounded, cfg.fix_as_units);
@@ -59,17 +68,63 @@ void SatEngine::clause_beyond(int guard, const extension_t& set, bool range) {
   for (arg_t a : set) run.mark[a] = 0;
 }
 
-extension_t SatEngine::grow(extension_t ext) {
-  ext = closure(ext);
+void SatEngine::clause_attacking(int guard, const extension_t& set) {
+  SatInstance& s = *run.sat;
+  s.lit(-guard);
+  for (arg_t a : set) s.lit(run.enc.out(a));
+  s.end_clause();
+}
+
+bool SatEngine::strict_superset(const extension_t& ext, extension_t& beyond) {
+  const ScopedActivation act(*run.sat);
+  clause_beyond(act.lit(), ext, false);
+  run.sat->assume(act.lit());
+  for (arg_t a : ext) run.sat->assume(run.enc.in(a));
+  if (!solve()) return false;
+  beyond = model();
+  return true;
+}
+
+extension_t SatEngine::defence_core(const extension_t& s, arg_t a) {
+  enum : char { MEMBER = 1, TAKEN = 2 };
+  std::vector<char>& mark = run.mark;
+  const labelling_t& gr = run.enc.grounded();
+  for (arg_t x : s) mark[x] = MEMBER;
+  extension_t core{a};
+  mark[a] = TAKEN;
+  for (size_t i = 0; i < core.size(); ++i)
+    for (arg_t y : run.ar->attacker_set(core[i])) {
+      arg_t pick = -1;
+      for (arg_t z : run.ar->attacker_set(y)) {
+        if (mark[z] == TAKEN) {
+          pick = -1;
+          break;
+        }
+        if (mark[z] == MEMBER && (pick < 0 || gr[z] == labels::IN)) pick = z;
+      }
+      if (pick >= 0) {
+        mark[pick] = TAKEN;
+        core.push_back(pick);
+      }
+    }
+  for (arg_t x : s) mark[x] = 0;
+  std::sort(core.begin(), core.end());
+  return core;
+}
+
+extension_t SatEngine::grow(extension_t ext) { return climb(closure(ext), {}, true); }
+
+extension_t SatEngine::climb(extension_t ext, const std::vector<int>& within, bool close) {
   // One activation literal for the whole climb: each new clause subsumes the
   // one before.
   const ScopedActivation act(*run.sat);
   for (;;) {
     clause_beyond(act.lit(), ext, false);
     run.sat->assume(act.lit());
+    for (int l : within) run.sat->assume(l);
     for (arg_t a : ext) run.sat->assume(run.enc.in(a));
     if (!solve()) break;
-    ext = closure(model());
+    ext = close ? closure(model()) : model();
   }
   return ext;
 }
@@ -155,22 +210,29 @@ SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableG
   }
 }
 
+std::vector<int> SatEngine::question(int l) {
+  if (!run.query_unit) return {l};
+  run.sat->clause(l);
+  return {};
+}
+
 void SatEngine::add_statistics(Statistics& stats) const {
   if (!cfg.statistics) return;
   const SatInstance& s = *run.sat;
   auto ms = [](double sec) { return static_cast<std::int64_t>(sec * 1000 + 0.5); };
   stats.solver = s.signature();
-  stats.add("sat_calls", s.calls());
+  stats.add("sat_calls", past_calls + s.calls());
   stats.add("sat_variables", s.vars());
   stats.add("sat_clauses", s.clauses());
-  stats.add("sat_conflicts", s.conflicts());
+  stats.add("sat_conflicts", past_conflicts + s.conflicts());
   if (walk_cnt > 0) {
     stats.add("walks", walk_cnt);
     stats.add("walk_flips", walk_flips);
     stats.add("walks_found", walk_found);
   }
   stats.add("encode_ms", ms(encode_s));
-  stats.add("solve_ms", ms(s.solve_seconds()));
+  const double solve_s = past_solve_s + s.solve_seconds();
+  stats.add("solve_ms", ms(solve_s));
   stats.add("walk_ms", ms(walk_s));
-  stats.add("other_ms", ms(std::max(0.0, total_s - s.solve_seconds() - walk_s)));
+  stats.add("other_ms", ms(std::max(0.0, total_s - solve_s - walk_s)));
 }

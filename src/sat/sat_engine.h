@@ -64,6 +64,8 @@ struct EncodedRun {
   std::unique_ptr<StableWalk> walker;  // on `ar`, built on first use
   bool walk_off = false;
   std::vector<char> mark;  // scratch membership, all 0 between uses
+  // The query holds as a unit clause: the instance answers it alone.
+  bool query_unit = false;
 };
 
 class SatEngine {
@@ -73,7 +75,7 @@ class SatEngine {
   // Encodes `ar` as `choice` asks unless that is the current encoding.
   void prepare(const AttackRelation& ar, const EncodingChoice& choice);
   // The next prepare encodes afresh.
-  void drop() { run = EncodedRun(); }
+  void drop();
 
   SatInstance& sat() { return *run.sat; }
   const Encoding& enc() const { return run.enc; }
@@ -86,7 +88,21 @@ class SatEngine {
   // a model must reach beyond `set`. In literals of the free arguments, or
   // with `range` range literals of every argument.
   void clause_beyond(int guard, const extension_t& set, bool range);
+  // Adds (-guard or an out literal of a member of `set`): under guard, a
+  // model must attack `set`.
+  void clause_attacking(int guard, const extension_t& set);
+  // An admissible subset of the admissible set `s` holding its member `a`:
+  // a and, for each attacker of a member, one member of `s` attacking it
+  // (taken already or grounded where one is).
+  extension_t defence_core(const extension_t& s, arg_t a);
+  // Assumed, makes the models complete extensions.
+  int complete_guard() { return run.enc.complete_guard(*run.ar, *run.sat); }
   extension_t grow(extension_t ext);
+  // One model strictly beyond the set `ext` to `beyond`; false if none.
+  bool strict_superset(const extension_t& ext, extension_t& beyond);
+  // Grows `ext` by strict supersets that are models under the assumptions
+  // `within`, until none is left; with `close`, each closed first.
+  extension_t climb(extension_t ext, const std::vector<int>& within, bool close);
   extension_t stable_or_grown();
   void record_preferred(const extension_t& ext);
   // Extensions of the base encoding under the literals `fixed`, at most
@@ -114,6 +130,10 @@ class SatEngine {
   Found race(const std::vector<int>& question, const StableGoal& goal, extension_t& ext,
              std::int64_t ticks_per_conflict = WALK_TICKS);
 
+  // The literal `l` the question asks for: held by a unit clause on an
+  // instance that answers one query only, else returned to be assumed.
+  std::vector<int> question(int l);
+
   void add_statistics(Statistics& stats) const;
   static bool holds(const extension_t& ext, arg_t a) {
     return std::binary_search(ext.begin(), ext.end(), a);
@@ -121,8 +141,14 @@ class SatEngine {
 
   const SatConfig cfg;
   EncodedRun run;
-  // Over the solver's life, across encodings.
+  // Answering on the query's part, whose witnesses are grown afterwards on
+  // the framework: an admissible one is enough.
+  bool on_part = false;
+  // Over the solver's life, across encodings (sat_variables and
+  // sat_clauses are the current instance's).
   std::int64_t walk_cnt = 0, walk_found = 0, walk_flips = 0;
+  std::int64_t past_calls = 0, past_conflicts = 0;  // of the instances gone
+  double past_solve_s = 0;
   double walk_s = 0;
   double encode_s = 0;
   double total_s = 0;  // in calls, encoding excluded

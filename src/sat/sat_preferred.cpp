@@ -2,9 +2,9 @@
 // admissible): credulous PR is credulous admissibility, the set found grown
 // to a preferred extension. Enumeration asks for a set inside no preferred
 // extension found so far and grows it. Sceptical PR is
-// counterexample-guided: an admissible set without the argument outside the
-// known preferred extensions that hold it, grown; if the argument is still
-// missing the answer is NO, else the subsets of the grown extension are
+// counterexample-guided: a complete set without the argument, grown within
+// the complete sets without it; if no admissible set lies beyond, it is a
+// preferred counterexample, else the sets not attacking what lies beyond are
 // excluded and the loop goes on. Every preferred extension found is kept.
 #include "sat/sat_semantics.h"
 
@@ -18,7 +18,9 @@ class Preferred : public SatSemantics {
     c.preferred_guard = true;
     return c;
   }
-  bool directional(bool, const SatConfig& cfg) const override { return !cfg.witnesses; }
+  bool directional(bool, const SatConfig&) const override { return true; }
+  bool part_witness_grows() const override { return true; }
+  bool query_as_unit(bool sceptical) const override { return !sceptical; }
 
   std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
     if (max_cnt == 1 && e.run.known_pr.empty()) {
@@ -46,10 +48,11 @@ class Preferred : public SatSemantics {
     // A stable extension holding the argument is preferred.
     extension_t w;
     const SatEngine::Found found =
-        e.race({e.enc().in(arg)}, {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
+        e.race(e.question(e.enc().in(arg)), {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
     if (found == SatEngine::Found::NONE) return answer(false);
     if (found == SatEngine::Found::SOLVER) {
       if (!e.cfg.witnesses) return answer(true);
+      if (e.on_part) return answer(true, e.closure(w));
       w = e.grow(w);
     }
     e.record_preferred(w);
@@ -70,17 +73,30 @@ class Preferred : public SatSemantics {
     }
     if (found == SatEngine::Found::SOLVER) {
       if (!e.cfg.witnesses) return answer(false);
+      if (e.on_part) return answer(false, e.closure(set));
       const extension_t p = e.grow(set);
       e.record_preferred(p);
       return answer(false, p);
     }
+    // A preferred extension without the argument is a maximal complete set
+    // without it, and attacks every admissible set P holding the argument
+    // (else it would be conflict-free with P, and its union with P a larger
+    // admissible set). Each round climbs to such a maximal set M: M with no
+    // admissible strict superset is preferred; else the closure P of one
+    // holds the argument, and asking to attack P excludes M's subsets too.
+    const ScopedActivation act(e.sat());
+    const std::vector<int> within{act.lit(), e.complete_guard(), -e.enc().in(arg)};
+    for (const extension_t& p : e.run.known_pr) e.clause_attacking(act.lit(), p);
     for (;;) {
-      e.sat().assume(e.run.excl);
-      e.sat().assume(-e.enc().in(arg));
+      for (int l : within) e.sat().assume(l);
       if (!e.solve()) return answer(true);
-      const extension_t p = e.grow(e.model());
-      e.record_preferred(p);
-      if (!SatEngine::holds(p, arg)) return answer(false, p);
+      const extension_t m = e.climb(e.model(), within, false);
+      extension_t p;
+      if (!e.strict_superset(m, p)) {
+        e.record_preferred(m);
+        return answer(false, m);
+      }
+      e.clause_attacking(act.lit(), e.defence_core(e.closure(p), arg));
     }
   }
 };

@@ -24,6 +24,14 @@ class SatSemantics {
   // A witness found on the ancestors' part is admissible in the framework,
   // and its least complete superset there shows the answer.
   virtual bool part_witness_carries_over() const { return false; }
+  // A witness found on the ancestors' part is admissible in the framework,
+  // and the preferred extension grown from it there shows the answer (an
+  // extension meets the part in one of the part's preferred extensions).
+  virtual bool part_witness_grows() const { return false; }
+  // The query may hold as a unit clause on an instance of its own, dropped
+  // after the answer: the solver simplifies under units, not under
+  // assumptions (DC-CO NO on dense afgen frameworks: 1.5-2x faster).
+  virtual bool query_as_unit(bool /*sceptical*/) const { return false; }
 
   virtual std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const = 0;
   // Answers with `yes` and, when kept, the witness.

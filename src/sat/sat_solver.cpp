@@ -36,6 +36,7 @@ Answer SatSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   answer.extensions = strategy->enumerate(engine, max_cnt);
   engine.total_s += seconds_since(t0) - (engine.encode_s - encode0);
   engine.add_statistics(answer.stats);
+  if (engine.run.query_unit) engine.drop();
   return answer;
 }
 
@@ -67,17 +68,31 @@ Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_ta
   const double encode0 = engine.encode_s;
   const bool restricted = restrict_to_ancestors(ar, arg, sceptical_task);
   if (restricted) arg = 0;
+  const bool unit = strategy->query_as_unit(sceptical_task);
+  if (unit) engine.drop();
   engine.prepare(restricted ? *part->ar : ar, strategy->encoding(!sceptical_task));
+  engine.run.query_unit = unit;
+  engine.on_part = restricted;
   Answer answer = sceptical_task ? strategy->sceptical(engine, arg)
                                  : strategy->credulous(engine, arg);
+  engine.on_part = false;
   if (restricted) {
-    if (answer.witness && strategy->part_witness_carries_over()) {
+    const bool carries = strategy->part_witness_carries_over(),
+               grows = strategy->part_witness_grows();
+    if (answer.witness && (carries || grows)) {
       // An admissible set of the part is admissible in the framework; its
-      // least complete superset there is the witness.
+      // least complete superset there is the witness, or the preferred
+      // extension grown from it.
       extension_t& w = *answer.witness;
       for (arg_t& a : w) a = part->global[a];
       std::sort(w.begin(), w.end());
-      w = extension_of(grounded_labelling(ar, w));
+      if (grows) {
+        engine.prepare(ar, strategy->encoding(!sceptical_task));
+        w = engine.grow(w);
+        engine.record_preferred(w);
+      } else {
+        w = extension_of(grounded_labelling(ar, w));
+      }
     } else {
       answer.witness.reset();
     }
@@ -86,5 +101,6 @@ Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_ta
   if (engine.cfg.statistics && restricted)
     answer.stats.add("query_part_arguments", static_cast<std::int64_t>(part->global.size()));
   engine.add_statistics(answer.stats);
+  if (engine.run.query_unit) engine.drop();
   return answer;
 }
