@@ -23,6 +23,7 @@ std::unique_ptr<SatSemantics> sat_semantics(Semantics sem) {
     case Semantics::SST: return range_semantics(Encoding::Base::COMPLETE);
     case Semantics::STG: return range_semantics(Encoding::Base::CONFLICT_FREE);
     case Semantics::ID: return ideal_semantics();
+    case Semantics::AD: return admissible_semantics();
     case Semantics::GR: break;
   }
   throw std::invalid_argument("the SAT engine leaves GR to the grounded solver");
