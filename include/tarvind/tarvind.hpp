@@ -15,6 +15,7 @@
 // unknown semantics code.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -89,6 +90,13 @@ class Framework {
   Verdict credulous(const std::vector<std::string>& arguments, Sem sem);
   Verdict sceptical(const std::string& argument, Sem sem);
   Verdict sceptical(const std::vector<std::string>& arguments, Sem sem);
+  // f.credulous({"a", "b"}, Sem::PR) asks for the set, not a name.
+  Verdict credulous(std::initializer_list<std::string> arguments, Sem sem) {
+    return credulous(std::vector<std::string>(arguments), sem);
+  }
+  Verdict sceptical(std::initializer_list<std::string> arguments, Sem sem) {
+    return sceptical(std::vector<std::string>(arguments), sem);
+  }
   // Every argument's acceptance in one call, in the order of arguments().
   std::vector<std::pair<std::string, bool>> accepted(Sem sem,
                                                      Acceptance mode = Acceptance::CREDULOUS);
