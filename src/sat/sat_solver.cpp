@@ -41,7 +41,7 @@ Answer SatSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
 }
 
 bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
-  if (!strategy->directional(sceptical_task, engine.cfg)) return false;
+  if (!engine.cfg.query_parts || !strategy->directional(sceptical_task, engine.cfg)) return false;
   const int n = ar.arg_cnt;
   std::vector<arg_t> local(n, -1), global{arg};
   local[arg] = 0;
