@@ -30,7 +30,7 @@ inline extension_t members(mask_t s, int n) {
 }
 
 struct Expected {
-  Extensions co, pr, st, sst, stg;
+  Extensions ad, co, pr, st, sst, stg;
   extension_t gr, id;
 };
 
@@ -80,6 +80,7 @@ inline Expected brute_force(const AAF& aaf) {
   }
   auto itself = [](mask_t s) { return s; };
   auto range = [&](mask_t s) { return s | attacked_by(s); };
+  for (mask_t s : admissible) e.ad.insert(members(s, n));
   for (mask_t s : complete) e.co.insert(members(s, n));
   e.pr = maximal_by(complete, itself);
   e.sst = maximal_by(complete, range);

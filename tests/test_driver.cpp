@@ -66,7 +66,7 @@ TEST(Driver, InformationalForms) {
       {{"--problems"},
        "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,DS-CO,DS-PR,"
        "EE-GR,DS-GR,EE-SST,SE-SST,DC-SST,DS-SST,EE-STG,SE-STG,DC-STG,DS-STG,EE-ID,SE-ID,DC-ID,"
-       "DS-ID]\n",
+       "DS-ID,EE-AD,SE-AD,DC-AD,DS-AD]\n",
        "",
        {}},
       {{"-p", "EE-PR", "--formats"}, "", "Fail: Obligatory params missing\n", {}},

@@ -34,11 +34,12 @@ using ExtSet = oracle::Extensions;
 // like the others.
 struct Expected {
   explicit Expected(const oracle::Expected& e)
-      : co(e.co), pr(e.pr), st(e.st), sst(e.sst), stg(e.stg), id{e.id}, gr(e.gr) {}
-  ExtSet co, pr, st, sst, stg, id;
+      : ad(e.ad), co(e.co), pr(e.pr), st(e.st), sst(e.sst), stg(e.stg), id{e.id}, gr(e.gr) {}
+  ExtSet ad, co, pr, st, sst, stg, id;
   extension_t gr;
   const ExtSet& of(Sem s) const {
     switch (s) {
+      case Sem::AD: return ad;
       case Sem::CO: return co;
       case Sem::PR: return pr;
       case Sem::ST: return st;
@@ -53,12 +54,13 @@ struct Expected {
 
 Expected brute_force(const AAF& aaf) { return Expected(oracle::brute_force(aaf)); }
 
-const Sem ALL_SEMANTICS[] = {Sem::CO, Sem::PR, Sem::ST, Sem::SST, Sem::STG, Sem::ID};
+const Sem ALL_SEMANTICS[] = {Sem::AD, Sem::CO, Sem::PR, Sem::ST, Sem::SST, Sem::STG, Sem::ID};
 
 bool has(const extension_t& e, int a) { return std::binary_search(e.begin(), e.end(), a); }
 
 const char* name(Sem s) {
   switch (s) {
+    case Sem::AD: return "AD";
     case Sem::CO: return "CO";
     case Sem::PR: return "PR";
     case Sem::ST: return "ST";

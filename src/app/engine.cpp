@@ -15,7 +15,8 @@ Engine default_engine(const Options& o) {
     if (const auto only = sole_engine(*o.semantics)) return *only;
   if (!o.certify_dir.empty()) return Engine::SAT;  // the one that certifies
   if (!o.heuristic.empty() || !o.pred_path.empty()) return Engine::SEARCH;
-  if (o.iccma23()) return Engine::SAT;
+  // One encoding answers every argument.
+  if (o.iccma23() || o.all_arguments()) return Engine::SAT;
   return Engine::SEARCH;
 }
 
@@ -89,7 +90,8 @@ std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, const AAF& 
   } else if (o.semantics) {
     SatSolver::Config cfg;
     cfg.statistics = o.debug();
-    cfg.witnesses = prints_witness(o);
+    cfg.witnesses = prints_witness(o) && !o.all_arguments();
+    cfg.query_parts = !o.all_arguments();
     solver = std::make_unique<SatSolver>(*o.semantics, cfg);
   }
   if (!solver) fail("Semantics " + o.semantics_text + " not supported");

@@ -35,6 +35,8 @@ struct Options {
   bool debug() const { return !debug_text.empty(); }
   bool is(Problem p) const { return problem == p; }
   bool is(Semantics s) const { return semantics == s; }
+  // -a '*': every argument's answer, one line each.
+  bool all_arguments() const { return item == "*"; }
   // GR, SE-CO and DS-CO: the grounded computation answers, in both engines.
   bool on_grounded_solver() const;
 };

@@ -112,6 +112,33 @@ void print_dot(const AAF& aaf, const extension_t* extension, const extension_t& 
   std::cout << to_dot(aaf, extension, grounded);
 }
 
+// -a '*': "NAME YES" or "NAME NO" per argument in declaration order, from
+// one solver (one SAT encoding, one justify call per argument); the
+// grounded tasks read one grounded labelling.
+void answer_all(const Options& o, Run& run) {
+  const AttackRelation& ar = *run.ar;
+  const bool sceptical = o.is(Problem::DS);
+  std::string out;
+  std::vector<char> yes(ar.arg_cnt, 0);
+  if (o.on_grounded_solver()) {
+    const labelling_t gr = grounded_labelling(ar);
+    for (int a = 0; a < ar.arg_cnt; ++a) yes[a] = gr[a] == labels::IN;
+  } else {
+    Statistics last;
+    for (int a = 0; a < ar.arg_cnt; ++a) {
+      Answer answer = run.solver->justify(ar, a, sceptical);
+      yes[a] = answer.yes;
+      last = std::move(answer.stats);
+    }
+    if (o.debug()) std::cerr << stat_lines(last);
+  }
+  for (int a = 0; a < ar.arg_cnt; ++a) {
+    out += run.aaf.name(a);
+    out += yes[a] ? " YES\n" : " NO\n";
+  }
+  std::cout << out;
+}
+
 // One task; false when it stopped on a failure.
 bool run_task(int argcnt, char** args, bool dot, Run& run) {
   Options& o = run.o;
@@ -166,6 +193,11 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
     if (o.item.empty()) {
       fail("Params missing");
       return false;
+    }
+    if (o.all_arguments() && !o.dot) {
+      answer_all(o, run);
+      clock.stop("algorithm");
+      return true;
     }
     if (item_index < 0) {
       fail("Argument " + quoted_name(o.item) + " not found");
@@ -254,7 +286,8 @@ void print_usage() {
       << "  -f FILE       the framework\n"
          "  -fo FORMAT    apx, tgf or i23; without it the file name decides\n"
          "                (.apx, .tgf, .af or .i23)\n"
-         "  -a ARGUMENT   the queried argument of DC and DS\n"
+         "  -a ARGUMENT   the queried argument of DC and DS; '*': every argument,\n"
+         "                one \"NAME YES\" or \"NAME NO\" line each\n"
          "  --engine E    sat or search; without it: sat on i23 input and for SST,\n"
          "                STG and ID, else the labelling search\n"
          "  -H EXPR       heuristic expression ordering the labelling search\n"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 enum class Problem { EE, SE, DC, DS };
-enum class Semantics { CO, PR, ST, GR, SST, STG, ID };
+enum class Semantics { CO, PR, ST, GR, SST, STG, ID, AD };
 enum class Engine { SEARCH, SAT };
 
 struct Task {
@@ -45,7 +45,7 @@ inline constexpr SemanticsRow SEMANTICS[] = {
     {Semantics::CO, "CO", true, true},    {Semantics::PR, "PR", true, true},
     {Semantics::ST, "ST", true, true},    {Semantics::GR, "GR", true, true},
     {Semantics::SST, "SST", false, true}, {Semantics::STG, "STG", false, true},
-    {Semantics::ID, "ID", false, true},
+    {Semantics::ID, "ID", false, true},   {Semantics::AD, "AD", false, true},
 };
 
 inline constexpr EngineRow ENGINES[] = {
@@ -64,7 +64,8 @@ inline constexpr Task TASKS[] = {
     {Problem::DC, Semantics::SST}, {Problem::DS, Semantics::SST}, {Problem::EE, Semantics::STG},
     {Problem::SE, Semantics::STG}, {Problem::DC, Semantics::STG}, {Problem::DS, Semantics::STG},
     {Problem::EE, Semantics::ID},  {Problem::SE, Semantics::ID},  {Problem::DC, Semantics::ID},
-    {Problem::DS, Semantics::ID},
+    {Problem::DS, Semantics::ID},  {Problem::EE, Semantics::AD},  {Problem::SE, Semantics::AD},
+    {Problem::DC, Semantics::AD},  {Problem::DS, Semantics::AD},
 };
 
 const ProblemRow& row_of(Problem p);
@@ -89,5 +90,5 @@ bool on_grounded_solver(const Task& t);
 
 // "[EE-ST,EE-CO,...]", the --problems line without its line end.
 std::string task_listing();
-// "CO, PR, ST, GR, SST, STG, ID": the semantics names for help texts.
+// "CO, PR, ST, GR, SST, STG, ID, AD": the semantics names for help texts.
 std::string semantics_names();

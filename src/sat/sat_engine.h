@@ -28,6 +28,9 @@ struct SatConfig {
   // Walk for a stable extension before the solver's first call, so that
   // small frameworks take the walk's paths.
   bool walk_first = false;
+  // Answer directional queries on the query's ancestors; off when many
+  // queries share one encoding.
+  bool query_parts = true;
 };
 
 // How a semantics wants the framework encoded.

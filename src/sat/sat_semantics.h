@@ -53,6 +53,7 @@ std::unique_ptr<SatSemantics> stable_semantics();
 // Semi-stable (complete base) and stage (conflict-free base).
 std::unique_ptr<SatSemantics> range_semantics(Encoding::Base base);
 std::unique_ptr<SatSemantics> ideal_semantics();
+std::unique_ptr<SatSemantics> admissible_semantics();
 
 // The strategy for `sem`; GR has none (the grounded solver answers it).
 std::unique_ptr<SatSemantics> sat_semantics(Semantics sem);

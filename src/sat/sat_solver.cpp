@@ -23,6 +23,7 @@ std::unique_ptr<SatSemantics> sat_semantics(Semantics sem) {
     case Semantics::SST: return range_semantics(Encoding::Base::COMPLETE);
     case Semantics::STG: return range_semantics(Encoding::Base::CONFLICT_FREE);
     case Semantics::ID: return ideal_semantics();
+    case Semantics::AD: return admissible_semantics();
     case Semantics::GR: break;
   }
   throw std::invalid_argument("the SAT engine leaves GR to the grounded solver");
@@ -41,7 +42,7 @@ Answer SatSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
 }
 
 bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
-  if (!strategy->directional(sceptical_task, engine.cfg)) return false;
+  if (!engine.cfg.query_parts || !strategy->directional(sceptical_task, engine.cfg)) return false;
   const int n = ar.arg_cnt;
   std::vector<arg_t> local(n, -1), global{arg};
   local[arg] = 0;

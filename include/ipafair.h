@@ -1,0 +1,53 @@
+/* The IPAFAIR incremental interface of tarvind, with C linkage.
+ *
+ * A solver holds one framework that changes between calls. Arguments are
+ * positive 32-bit integers. The semantics (admissible, complete, preferred,
+ * stable, semistable, stage, ideal; complete until set) applies to the next
+ * solve calls. ipafair_assume adds an argument to the assumptions of the
+ * next solve call only:
+ *   ipafair_solve_cred:  some extension contains every assumed argument;
+ *   ipafair_solve_skept: every extension contains every assumed argument.
+ * Both return 10 (yes), 20 (no) or -1 (error). After a credulous yes or a
+ * sceptical no, ipafair_val(arg) is arg when arg is in the extension that
+ * shows the answer and -arg when it is not (0 otherwise, or for an unknown
+ * argument), until the next change or solve.
+ *
+ * Adding an argument that exists, deleting one that does not, adding an
+ * attack that exists or whose end is missing, deleting one that does not
+ * exist, a non-positive argument and an unknown semantics put the solver in
+ * the error state: every later solve returns -1. Assuming a missing
+ * argument makes that one solve return -1.
+ *
+ * Changes are incremental: the solver keeps one SAT instance and never
+ * encodes the framework anew. A solver is used from one thread at a time;
+ * separate solvers are independent.
+ */
+#ifndef TARVIND_IPAFAIR_H
+#define TARVIND_IPAFAIR_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum semantics { admissible, complete, preferred, stable, semistable, stage, ideal } semantics;
+
+const char* ipafair_signature(void);
+void* ipafair_init(void);
+void ipafair_release(void* solver);
+void ipafair_set_semantics(void* solver, semantics sem);
+void ipafair_add_argument(void* solver, int32_t arg);
+void ipafair_del_argument(void* solver, int32_t arg); /* and its attacks */
+void ipafair_add_attack(void* solver, int32_t source, int32_t target);
+void ipafair_del_attack(void* solver, int32_t source, int32_t target);
+void ipafair_assume(void* solver, int32_t arg);
+int ipafair_solve_cred(void* solver);
+int ipafair_solve_skept(void* solver);
+int32_t ipafair_val(void* solver, int32_t arg);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

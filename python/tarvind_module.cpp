@@ -1,0 +1,293 @@
+// The Python module tarvind over the C++ API: frameworks of names given as
+// strings or ints (each name comes back as the object first given for it),
+// the tasks as functions, and AFSolver with the methods of the IPAFAIR
+// Python interface. tarvind.Error (a ValueError) carries the library's
+// message.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tarvind/tarvind.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+// A framework and the Python object of each name.
+struct PyFramework {
+  tarvind::Framework fw;
+  std::unordered_map<std::string, py::object> objects;
+
+  std::string key(const py::handle& name) {
+    std::string k;
+    if (py::isinstance<py::bool_>(name) ||
+        !(py::isinstance<py::str>(name) || py::isinstance<py::int_>(name)))
+      throw py::type_error("argument names are str or int, not " +
+                           std::string(py::str(py::type::of(name).attr("__name__"))));
+    k = py::str(name);
+    if (!objects.count(k)) objects.emplace(k, py::reinterpret_borrow<py::object>(name));
+    return k;
+  }
+  py::object object(const std::string& k) const {
+    const auto it = objects.find(k);
+    return it == objects.end() ? py::str(k) : it->second;
+  }
+  py::set as_set(const tarvind::Extension& e) const {
+    py::set s;
+    for (const std::string& k : e) s.add(object(k));
+    return s;
+  }
+  void ensure(const py::handle& name) {
+    const std::string k = key(name);
+    if (!fw.has_argument(k)) fw.add_argument(k);
+  }
+};
+
+tarvind::Sem sem_of(const std::string& code) { return tarvind::sem_named(code); }
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+tarvind::FileFormat format_of(const std::optional<std::string>& fmt) {
+  if (!fmt || fmt->empty()) return tarvind::FileFormat::AUTO;
+  const std::string f = lower(*fmt);
+  if (f == "apx") return tarvind::FileFormat::APX;
+  if (f == "tgf") return tarvind::FileFormat::TGF;
+  if (f == "i23" || f == "af") return tarvind::FileFormat::I23;
+  throw tarvind::Error("unknown format \"" + *fmt + "\" (use apx, tgf or i23)");
+}
+
+bool is_i23(const std::string& path, tarvind::FileFormat f) {
+  if (f != tarvind::FileFormat::AUTO) return f == tarvind::FileFormat::I23;
+  auto ends = [&](const std::string& t) {
+    return path.size() > t.size() && path.compare(path.size() - t.size(), t.size(), t) == 0;
+  };
+  return ends(".af") || ends(".i23");
+}
+
+PyFramework* load(const std::string& path, tarvind::FileFormat f) {
+  auto* p = new PyFramework{tarvind::Framework::from_file(path, f), {}};
+  // ICCMA 2023 arguments are numbers: they come back as ints.
+  if (is_i23(path, f))
+    for (const std::string& k : p->fw.arguments()) p->objects.emplace(k, py::int_(std::stoll(k)));
+  return p;
+}
+
+py::tuple verdict(const PyFramework& af, const tarvind::Verdict& v) {
+  return py::make_tuple(v.yes, v.witness ? py::object(af.as_set(*v.witness)) : py::none());
+}
+
+std::vector<std::string> keys(PyFramework& af, const py::handle& arg) {
+  if (py::isinstance<py::str>(arg) || py::isinstance<py::int_>(arg)) return {af.key(arg)};
+  std::vector<std::string> out;
+  for (const py::handle& a : arg) out.push_back(af.key(a));
+  return out;
+}
+
+// The IPAFAIR Python interface: integer arguments, a fixed semantics, the
+// witness of the last credulous yes or sceptical no.
+class AFSolver {
+ public:
+  AFSolver(const std::string& sigma, const std::optional<std::string>& af_file)
+      : sem(sem_of(sigma)) {
+    if (af_file) {
+      const tarvind::FileFormat f = is_i23(*af_file, tarvind::FileFormat::AUTO) ||
+                                            af_file->find('.') == std::string::npos
+                                        ? tarvind::FileFormat::I23
+                                        : tarvind::FileFormat::AUTO;
+      fw = tarvind::Framework::from_file(*af_file, f);
+    }
+  }
+  void add_argument(long long a) { edit([&] { fw.add_argument(positive(a)); }); }
+  void del_argument(long long a) { edit([&] { fw.remove_argument(positive(a)); }); }
+  void add_attack(long long s, long long t) {
+    edit([&] { fw.add_attack(positive(s), positive(t)); });
+  }
+  void del_attack(long long s, long long t) {
+    edit([&] { fw.remove_attack(positive(s), positive(t)); });
+  }
+  bool solve_cred(const std::vector<long long>& assumps) { return solve(assumps, false); }
+  bool solve_skept(const std::vector<long long>& assumps) { return solve(assumps, true); }
+  std::vector<long long> extract_witness() const {
+    if (!witness) throw tarvind::Error("no witness: the last solve was no credulous yes or sceptical no");
+    return *witness;
+  }
+
+ private:
+  static std::string positive(long long a) {
+    if (a <= 0) throw tarvind::Error("arguments are positive integers, not " + std::to_string(a));
+    return std::to_string(a);
+  }
+  template <class F>
+  void edit(F&& f) {
+    witness.reset();
+    f();
+  }
+  bool solve(const std::vector<long long>& assumps, bool sceptical) {
+    witness.reset();
+    std::vector<std::string> names;
+    for (long long a : assumps) names.push_back(positive(a));
+    const tarvind::Verdict v = sceptical ? fw.sceptical(names, sem) : fw.credulous(names, sem);
+    if (v.witness) {
+      witness.emplace();
+      for (const std::string& k : *v.witness) witness->push_back(std::stoll(k));
+      std::sort(witness->begin(), witness->end());
+    }
+    return v.yes;
+  }
+
+  tarvind::Framework fw;
+  tarvind::Sem sem;
+  std::optional<std::vector<long long>> witness;
+};
+
+}  // namespace
+
+PYBIND11_MODULE(tarvind, m) {
+  m.doc() =
+      "Abstract argumentation on tarvind's incremental SAT engine.\n\n"
+      "Semantics are the codes AD, CO, PR, ST, GR, SST, STG and ID. A Framework keeps one\n"
+      "SAT instance for its life: edits and queries between them re-encode nothing.\n"
+      "Use each Framework or AFSolver from one thread at a time.";
+  py::register_exception<tarvind::Error>(m, "Error", PyExc_ValueError);
+
+  py::class_<PyFramework>(m, "Framework",
+                          "An argumentation framework: arguments named by str or int, and "
+                          "attacks between them.")
+      .def(py::init([](const py::iterable& attacks, const py::object& arguments) {
+             auto* p = new PyFramework();
+             if (!arguments.is_none())
+               for (const py::handle& a : arguments) p->ensure(a);
+             for (const py::handle& pair : attacks) {
+               const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
+               if (t.size() != 2) throw py::value_error("an attack is a pair (attacker, attacked)");
+               p->ensure(t[0]);
+               p->ensure(t[1]);
+               const std::string a = p->key(t[0]), b = p->key(t[1]);
+               if (!p->fw.has_attack(a, b)) p->fw.add_attack(a, b);
+             }
+             return p;
+           }),
+           py::arg("attacks"), py::arg("arguments") = py::none(),
+           "Framework(attacks, arguments=None): the pairs' ends and the extra arguments; "
+           "repeated attacks are taken once.")
+      .def_static(
+          "from_file",
+          [](const std::string& path, const std::optional<std::string>& fmt) {
+            return load(path, format_of(fmt));
+          },
+          py::arg("path"), py::arg("fmt") = py::none(),
+          "Reads an APX, TGF or ICCMA 2023 file (fmt 'apx', 'tgf' or 'i23'; None: by the "
+          "name's ending). ICCMA 2023 arguments are ints, the others str.")
+      .def(
+          "add_argument", [](PyFramework& f, const py::object& a) { f.fw.add_argument(f.key(a)); },
+          py::arg("name"), "Adds an argument; tarvind.Error when it exists.")
+      .def(
+          "add_attack",
+          [](PyFramework& f, const py::object& a, const py::object& b) {
+            f.fw.add_attack(f.key(a), f.key(b));
+          },
+          py::arg("attacker"), py::arg("attacked"),
+          "Adds an attack between existing arguments; tarvind.Error when it exists.")
+      .def(
+          "remove_argument",
+          [](PyFramework& f, const py::object& a) { f.fw.remove_argument(f.key(a)); },
+          py::arg("name"), "Removes an argument and its attacks.")
+      .def(
+          "remove_attack",
+          [](PyFramework& f, const py::object& a, const py::object& b) {
+            f.fw.remove_attack(f.key(a), f.key(b));
+          },
+          py::arg("attacker"), py::arg("attacked"), "Removes an attack.")
+      .def(
+          "arguments",
+          [](const PyFramework& f) {
+            py::list out;
+            for (const std::string& k : f.fw.arguments()) out.append(f.object(k));
+            return out;
+          },
+          "The arguments, in the order first added.")
+      .def(
+          "attacks",
+          [](const PyFramework& f) {
+            py::list out;
+            for (const auto& [a, b] : f.fw.attacks())
+              out.append(py::make_tuple(f.object(a), f.object(b)));
+            return out;
+          },
+          "The attacks as (attacker, attacked) pairs.")
+      .def("__len__", [](const PyFramework& f) { return f.fw.arguments().size(); })
+      .def("__contains__", [](PyFramework& f, const py::object& a) {
+        return (py::isinstance<py::str>(a) || py::isinstance<py::int_>(a)) &&
+               f.fw.has_argument(py::str(a));
+      });
+
+  m.def(
+      "some_extension",
+      [](PyFramework& af, const std::string& sem) -> py::object {
+        const auto e = af.fw.some_extension(sem_of(sem));
+        return e ? py::object(af.as_set(*e)) : py::none();
+      },
+      py::arg("af"), py::arg("sem"), "One extension of `sem` as a set, or None when there is none.");
+  m.def(
+      "extensions",
+      [](PyFramework& af, const std::string& sem) {
+        py::list out;
+        for (const auto& e : af.fw.extensions(sem_of(sem))) out.append(af.as_set(e));
+        return out;
+      },
+      py::arg("af"), py::arg("sem"), "Every extension of `sem`, as a list of sets.");
+  m.def(
+      "credulous",
+      [](PyFramework& af, const py::object& arg, const std::string& sem) {
+        return verdict(af, af.fw.credulous(keys(af, arg), sem_of(sem)));
+      },
+      py::arg("af"), py::arg("arg"), py::arg("sem"),
+      "(answer, witness or None): is `arg` (or every name of an iterable) in some extension?");
+  m.def(
+      "sceptical",
+      [](PyFramework& af, const py::object& arg, const std::string& sem) {
+        return verdict(af, af.fw.sceptical(keys(af, arg), sem_of(sem)));
+      },
+      py::arg("af"), py::arg("arg"), py::arg("sem"),
+      "(answer, witness or None): is `arg` (or every name of an iterable) in every extension? "
+      "The witness is an extension without it.");
+  m.def(
+      "accepted",
+      [](PyFramework& af, const std::string& sem, const std::string& mode) {
+        tarvind::Acceptance a;
+        if (mode == "credulous") a = tarvind::Acceptance::CREDULOUS;
+        else if (mode == "sceptical" || mode == "skeptical") a = tarvind::Acceptance::SCEPTICAL;
+        else throw tarvind::Error("unknown mode \"" + mode + "\" (use credulous or sceptical)");
+        py::dict out;
+        for (const auto& [k, yes] : af.fw.accepted(sem_of(sem), a)) out[af.object(k)] = yes;
+        return out;
+      },
+      py::arg("af"), py::arg("sem"), py::arg("mode") = "credulous",
+      "Every argument's acceptance in one call: a dict name -> bool.");
+
+  py::class_<AFSolver>(m, "AFSolver",
+                       "The IPAFAIR Python interface: AFSolver(sigma, af_file=None) with sigma "
+                       "one of AD, CO, PR, ST, SST, STG, ID (and GR) and an optional ICCMA 2023 file.")
+      .def(py::init<const std::string&, const std::optional<std::string>&>(), py::arg("sigma"),
+           py::arg("af_file") = py::none())
+      .def("add_argument", &AFSolver::add_argument, py::arg("arg"))
+      .def("del_argument", &AFSolver::del_argument, py::arg("arg"),
+           "Deletes the argument and its attacks.")
+      .def("add_attack", &AFSolver::add_attack, py::arg("source"), py::arg("target"))
+      .def("del_attack", &AFSolver::del_attack, py::arg("source"), py::arg("target"))
+      .def("solve_cred", &AFSolver::solve_cred, py::arg("assumps") = std::vector<long long>{},
+           "Whether some extension contains every argument of assumps.")
+      .def("solve_skept", &AFSolver::solve_skept, py::arg("assumps") = std::vector<long long>{},
+           "Whether every extension contains every argument of assumps.")
+      .def("extract_witness", &AFSolver::extract_witness,
+           "The arguments of the extension that showed the last credulous yes or sceptical no.");
+}

@@ -1,0 +1,555 @@
+// The changing framework's clauses and the algorithms on them. Loops that
+// refine a question add their clauses under one query guard (a
+// ScopedActivation), retired when the question is answered.
+#include "sat/dynamic_solver.h"
+
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string slot_name(int a) { return std::to_string(a); }
+
+bool contains_all(const std::vector<int>& ext, const std::vector<int>& s) {
+  for (int a : s)
+    if (!std::binary_search(ext.begin(), ext.end(), a)) return false;
+  return true;
+}
+
+}  // namespace
+
+DynamicSolver::DynamicSolver() {
+  adm = sat.new_var();
+  com = sat.new_var();
+  stb = sat.new_var();
+}
+
+void DynamicSolver::need(int a) {
+  if (a < 0) throw std::invalid_argument("negative argument slot");
+  if (a >= slots()) {
+    arg.resize(a + 1);
+    pos.resize(a + 1, -1);
+  }
+}
+
+bool DynamicSolver::has_attack(int from, int to) const {
+  return edges.count(key(from, to)) != 0;
+}
+
+// Fresh variables and the clauses of the argument itself.
+void DynamicSolver::incarnate(int a) {
+  Arg& x = arg[a];
+  x.in = sat.new_var();
+  x.out = sat.new_var();
+  x.range = sat.new_var();
+  x.guard = 0;
+  x.dirty = true;
+  sat.clause(-x.in, -x.out);
+  sat.clause(-stb, x.in, x.out);
+  sat.clause(-x.range, x.in, x.out);
+  sat.clause(x.range, -x.in);
+  sat.clause(x.range, -x.out);
+}
+
+// The incarnation's variables fixed for good: not in, out, guard off.
+void DynamicSolver::retire(int a) {
+  Arg& x = arg[a];
+  sat.clause(-x.in);
+  sat.clause(x.out);
+  if (x.guard) sat.clause(-x.guard);
+  x.guard = 0;
+}
+
+void DynamicSolver::attack_clauses(int from, int to) {
+  sat.clause(-arg[from].in, arg[to].out);         // an in attacker makes the target out
+  sat.clause(-adm, -arg[to].in, arg[from].out);  // in arguments are defended
+}
+
+void DynamicSolver::add_argument(int a) {
+  need(a);
+  if (arg[a].present) throw std::invalid_argument("argument " + slot_name(a) + " exists already");
+  arg[a].present = true;
+  pos[a] = static_cast<int>(present.size());
+  present.push_back(a);
+  incarnate(a);
+  ++version;
+}
+
+void DynamicSolver::remove_argument(int a) {
+  if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
+  Arg& x = arg[a];
+  for (int b : x.attackers) {
+    if (b == a) continue;
+    auto& t = arg[b].targets;
+    t.erase(std::find(t.begin(), t.end(), a));
+    edges.erase(key(b, a));
+  }
+  for (int t : x.targets) {
+    if (t == a) continue;
+    auto& at = arg[t].attackers;
+    at.erase(std::find(at.begin(), at.end(), a));
+    edges.erase(key(a, t));
+  }
+  edges.erase(key(a, a));
+  x.attackers.clear();
+  x.targets.clear();
+  retire(a);
+  x.present = false;
+  x.dirty = false;
+  const int i = pos[a];
+  present[i] = present.back();
+  pos[present[i]] = i;
+  present.pop_back();
+  pos[a] = -1;
+  ++version;
+}
+
+void DynamicSolver::add_attack(int from, int to) {
+  if (!has_argument(from)) throw std::invalid_argument("attack from a missing argument " + slot_name(from));
+  if (!has_argument(to)) throw std::invalid_argument("attack on a missing argument " + slot_name(to));
+  if (!edges.insert(key(from, to)).second)
+    throw std::invalid_argument("attack " + slot_name(from) + " -> " + slot_name(to) + " exists already");
+  arg[from].targets.push_back(to);
+  arg[to].attackers.push_back(from);
+  attack_clauses(from, to);
+  arg[to].dirty = true;
+  ++version;
+}
+
+void DynamicSolver::remove_attack(int from, int to) {
+  if (!edges.erase(key(from, to)))
+    throw std::invalid_argument("no attack " + slot_name(from) + " -> " + slot_name(to));
+  auto& t = arg[from].targets;
+  t.erase(std::find(t.begin(), t.end(), to));
+  auto& at = arg[to].attackers;
+  at.erase(std::find(at.begin(), at.end(), from));
+  // The attack's clauses cannot be taken back: the target starts afresh,
+  // with every attack it still has, and so do the guarded clauses of the
+  // arguments it attacks, which name its old variables.
+  retire(to);
+  incarnate(to);
+  for (int b : arg[to].attackers) attack_clauses(b, to);
+  for (int c : arg[to].targets) {
+    if (c == to) continue;
+    attack_clauses(to, c);
+    arg[c].dirty = true;
+  }
+  ++version;
+}
+
+DynamicSolver::Args DynamicSolver::arguments() const {
+  Args out(present);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::pair<int, int>> DynamicSolver::attacks() const {
+  std::vector<std::pair<int, int>> out;
+  for (int a : arguments()) {
+    Args t = arg[a].targets;
+    std::sort(t.begin(), t.end());
+    for (int b : t) out.emplace_back(a, b);
+  }
+  return out;
+}
+
+void DynamicSolver::flush() {
+  for (int a : present) {
+    Arg& x = arg[a];
+    if (!x.dirty) continue;
+    x.dirty = false;
+    if (x.guard) sat.clause(-x.guard);
+    x.guard = sat.new_var();
+    sat.lit(-x.guard);
+    sat.lit(-x.out);  // out only through an in attacker
+    for (int b : x.attackers) sat.lit(arg[b].in);
+    sat.end_clause();
+    sat.lit(-x.guard);
+    sat.lit(-com);
+    sat.lit(x.in);  // in when every attacker is out
+    for (int b : x.attackers) sat.lit(-arg[b].out);
+    sat.end_clause();
+  }
+}
+
+bool DynamicSolver::solve(Base base, const std::vector<int>& extra) {
+  flush();
+  for (int a : present) sat.assume(arg[a].guard);
+  if (base != Base::CONFLICT_FREE) sat.assume(adm);
+  if (base == Base::COMPLETE || base == Base::STABLE) sat.assume(com);
+  if (base == Base::STABLE) sat.assume(stb);
+  for (int l : extra) sat.assume(l);
+  return sat.solve();
+}
+
+DynamicSolver::Args DynamicSolver::model() const {
+  Args ext;
+  for (int a : present)
+    if (sat.val(arg[a].in)) ext.push_back(a);
+  std::sort(ext.begin(), ext.end());
+  return ext;
+}
+
+DynamicSolver::Args DynamicSolver::range_of_model() const {
+  Args r;
+  for (int a : present)
+    if (sat.val(arg[a].range)) r.push_back(a);
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+void DynamicSolver::clause_outside(int guard, const Args& set, int Arg::*lit, bool positive) {
+  sat.lit(-guard);
+  for (int a : present)
+    if (!std::binary_search(set.begin(), set.end(), a)) sat.lit(positive ? arg[a].*lit : -(arg[a].*lit));
+  sat.end_clause();
+}
+
+// The grounded computation seeded with `seed`: IN what is defended, OUT
+// what IN attacks, linear in the framework.
+DynamicSolver::Args DynamicSolver::closure(const Args& seed) const {
+  const int n = slots();
+  std::vector<int> undecided(n, 0);  // attackers not yet OUT
+  std::vector<signed char> label(n, 0);  // 1 IN, -1 OUT
+  std::vector<int> work;
+  auto make_in = [&](int a) {
+    if (label[a] != 0) return;
+    label[a] = 1;
+    work.push_back(a);
+  };
+  for (int a : present) undecided[a] = static_cast<int>(arg[a].attackers.size());
+  for (int a : seed) make_in(a);
+  for (int a : present)
+    if (undecided[a] == 0) make_in(a);
+  for (size_t i = 0; i < work.size(); ++i)
+    for (int t : arg[work[i]].targets) {
+      if (label[t] == -1) continue;
+      label[t] = -1;
+      for (int u : arg[t].targets)
+        if (--undecided[u] == 0) make_in(u);
+    }
+  Args ext;
+  for (int a : present)
+    if (label[a] == 1) ext.push_back(a);
+  std::sort(ext.begin(), ext.end());
+  return ext;
+}
+
+// Strict complete supersets until none: one guard for the climb, as each
+// new clause subsumes the one before.
+DynamicSolver::Args DynamicSolver::grow_preferred(Args ext) {
+  ext = closure(ext);
+  const ScopedActivation act(sat);
+  for (;;) {
+    clause_outside(act.lit(), ext, &Arg::in, true);
+    std::vector<int> lits{act.lit()};
+    for (int a : ext) lits.push_back(arg[a].in);
+    if (!solve(Base::COMPLETE, lits)) return ext;
+    ext = closure(model());
+  }
+}
+
+// A maximal range of `base` holding the range of the last model.
+DynamicSolver::Args DynamicSolver::grow_range(Base base) {
+  Args range = range_of_model();
+  const ScopedActivation act(sat);
+  for (;;) {
+    clause_outside(act.lit(), range, &Arg::range, true);
+    std::vector<int> lits{act.lit()};
+    for (int a : range) lits.push_back(arg[a].range);
+    if (!solve(base, lits)) return range;
+    range = range_of_model();
+  }
+}
+
+// The arguments in some extension of `base`: each model names several.
+DynamicSolver::Args DynamicSolver::credulous_set(Base base) {
+  Args known;
+  const ScopedActivation act(sat);
+  for (;;) {
+    clause_outside(act.lit(), known, &Arg::in, true);
+    if (!solve(base, {act.lit()})) return known;
+    Args m = model();
+    Args merged;
+    std::set_union(known.begin(), known.end(), m.begin(), m.end(), std::back_inserter(merged));
+    known.swap(merged);
+  }
+}
+
+// The largest admissible set of the credulously accepted arguments that no
+// credulously accepted argument attacks, found by dropping what the rest
+// leaves undefended.
+const DynamicSolver::Args& DynamicSolver::ideal() {
+  if (ideal_version == version) return ideal_ext;
+  const Args cred = credulous_set(Base::ADMISSIBLE);
+  std::vector<char> inside(slots(), 0);
+  for (int a : cred) inside[a] = 1;
+  std::vector<char> keep(slots(), 0);
+  for (int a : cred) {
+    keep[a] = 1;
+    for (int b : arg[a].attackers)
+      if (inside[b]) keep[a] = 0;
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int a : present) {
+      if (!keep[a]) continue;
+      for (int b : arg[a].attackers) {
+        bool countered = false;
+        for (int c : arg[b].attackers)
+          if (keep[c]) countered = true;
+        if (!countered) {
+          keep[a] = 0;
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+  ideal_ext.clear();
+  for (int a : present)
+    if (keep[a]) ideal_ext.push_back(a);
+  std::sort(ideal_ext.begin(), ideal_ext.end());
+  ideal_version = version;
+  return ideal_ext;
+}
+
+namespace {
+
+DynamicSolver::Result yes_with(DynamicSolver::Args w) { return {true, std::move(w)}; }
+DynamicSolver::Result no_with(DynamicSolver::Args w) { return {false, std::move(w)}; }
+
+}  // namespace
+
+DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s) {
+  for (int a : s)
+    if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
+  std::vector<int> lits;
+  for (int a : s) lits.push_back(arg[a].in);
+  switch (sem) {
+    case Semantics::GR: {
+      Args g = grounded();
+      if (!contains_all(g, s)) return {};
+      return yes_with(std::move(g));
+    }
+    case Semantics::ID: {
+      const Args& i = ideal();
+      if (!contains_all(i, s)) return {};
+      return yes_with(i);
+    }
+    case Semantics::AD:
+    case Semantics::CO:
+    case Semantics::PR: {
+      if (!solve(Base::ADMISSIBLE, lits)) return {};
+      Args m = model();
+      if (sem == Semantics::AD) return yes_with(std::move(m));
+      if (sem == Semantics::CO) return yes_with(closure(m));
+      return yes_with(grow_preferred(std::move(m)));
+    }
+    case Semantics::ST:
+      if (!solve(Base::STABLE, lits)) return {};
+      return yes_with(model());
+    case Semantics::SST: return range_query(Base::COMPLETE, s, true);
+    case Semantics::STG: return range_query(Base::CONFLICT_FREE, s, true);
+  }
+  return {};
+}
+
+DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s) {
+  for (int a : s)
+    if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
+  if (s.empty()) return {true, std::nullopt};
+  switch (sem) {
+    case Semantics::GR:
+    case Semantics::ID:
+    case Semantics::CO: {
+      Args e = sem == Semantics::ID ? ideal() : grounded();
+      if (contains_all(e, s)) return {true, std::nullopt};
+      return no_with(std::move(e));
+    }
+    case Semantics::AD: return no_with({});
+    case Semantics::ST: {
+      const ScopedActivation q(sat);
+      sat.lit(-q.lit());
+      for (int a : s) sat.lit(-arg[a].in);
+      sat.end_clause();
+      if (!solve(Base::STABLE, {q.lit()})) return {true, std::nullopt};
+      return no_with(model());
+    }
+    case Semantics::PR: return preferred_sceptical(s);
+    case Semantics::SST: return range_query(Base::COMPLETE, s, false);
+    case Semantics::STG: return range_query(Base::CONFLICT_FREE, s, false);
+  }
+  return {};
+}
+
+// Some preferred extension lacks a member of `s`: when no admissible set
+// holds all of `s`, any does; when an admissible set attacks one, the
+// preferred extension grown from it; otherwise complete extensions lacking
+// one are grown until one stays without, each preferred extension found
+// with all of `s` excluded with its subsets.
+DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s) {
+  std::vector<int> lits;
+  for (int a : s) lits.push_back(arg[a].in);
+  if (!solve(Base::ADMISSIBLE, lits)) return no_with(grow_preferred({}));
+  {
+    const ScopedActivation q(sat);
+    sat.lit(-q.lit());
+    for (int a : s) sat.lit(arg[a].out);
+    sat.end_clause();
+    if (solve(Base::ADMISSIBLE, {q.lit()})) return no_with(grow_preferred(model()));
+  }
+  const ScopedActivation q(sat);
+  sat.lit(-q.lit());
+  for (int a : s) sat.lit(-arg[a].in);
+  sat.end_clause();
+  for (;;) {
+    if (!solve(Base::COMPLETE, {q.lit()})) return {true, std::nullopt};
+    Args p = grow_preferred(model());
+    if (!contains_all(p, s)) return no_with(std::move(p));
+    clause_outside(q.lit(), p, &Arg::in, true);
+  }
+}
+
+// Semi-stable (complete base) and stage (conflict-free base): a candidate
+// meeting the question is grown to a maximal range; the extensions of that
+// range are the semantics' own, so one meeting the question answers it, and
+// otherwise every candidate within that range is excluded.
+DynamicSolver::Result DynamicSolver::range_query(Base base, const Args& s, bool credulous_q) {
+  const ScopedActivation q(sat);
+  std::vector<int> lits{q.lit()};
+  if (credulous_q) {
+    for (int a : s) lits.push_back(arg[a].in);
+  } else {
+    sat.lit(-q.lit());
+    for (int a : s) sat.lit(-arg[a].in);
+    sat.end_clause();
+  }
+  for (;;) {
+    if (!solve(base, lits)) return {!credulous_q, std::nullopt};
+    const Args range = grow_range(base);
+    std::vector<int> exact(lits);
+    for (int a : range) exact.push_back(arg[a].range);
+    if (solve(base, exact)) return {credulous_q, model()};
+    clause_outside(q.lit(), range, &Arg::range, true);
+  }
+}
+
+// Models of `base` under `fixed`, each excluded exactly (or, for incomparable
+// extensions, by its outside alone).
+std::vector<DynamicSolver::Args> DynamicSolver::enumerate_exact(Base base, int max_cnt,
+                                                                bool incomparable,
+                                                                const std::vector<int>& fixed) {
+  std::vector<Args> out;
+  const ScopedActivation q(sat);
+  std::vector<int> lits(fixed);
+  lits.push_back(q.lit());
+  while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
+    if (!solve(base, lits)) break;
+    out.push_back(model());
+    sat.lit(-q.lit());
+    for (int a : present) {
+      const int l = arg[a].in;
+      if (!sat.val(l)) sat.lit(l);
+      else if (!incomparable) sat.lit(-l);
+    }
+    sat.end_clause();
+  }
+  return out;
+}
+
+std::vector<DynamicSolver::Args> DynamicSolver::enumerate_preferred(int max_cnt) {
+  std::vector<Args> out;
+  const ScopedActivation q(sat);
+  while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
+    if (!solve(Base::COMPLETE, {q.lit()})) break;
+    out.push_back(grow_preferred(model()));
+    clause_outside(q.lit(), out.back(), &Arg::in, true);
+  }
+  return out;
+}
+
+std::vector<DynamicSolver::Args> DynamicSolver::enumerate_range(Base base, int max_cnt) {
+  std::vector<Args> out;
+  const ScopedActivation q(sat);
+  while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
+    if (!solve(base, {q.lit()})) break;
+    const Args range = grow_range(base);
+    std::vector<int> fixed;
+    for (int a : range) fixed.push_back(arg[a].range);
+    const int left = max_cnt <= 0 ? 0 : max_cnt - static_cast<int>(out.size());
+    for (Args& e : enumerate_exact(base, left, false, fixed)) out.push_back(std::move(e));
+    clause_outside(q.lit(), range, &Arg::range, true);
+  }
+  return out;
+}
+
+std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int max_cnt) {
+  switch (sem) {
+    case Semantics::GR: return {grounded()};
+    case Semantics::ID: return {ideal()};
+    case Semantics::AD:
+      if (max_cnt == 1) return {Args()};
+      return enumerate_exact(Base::ADMISSIBLE, max_cnt, false, {});
+    case Semantics::CO: return enumerate_exact(Base::COMPLETE, max_cnt, false, {});
+    case Semantics::ST: return enumerate_exact(Base::STABLE, max_cnt, true, {});
+    case Semantics::PR: return enumerate_preferred(max_cnt);
+    case Semantics::SST: return enumerate_range(Base::COMPLETE, max_cnt);
+    case Semantics::STG: return enumerate_range(Base::CONFLICT_FREE, max_cnt);
+  }
+  return {};
+}
+
+std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
+  std::vector<char> out(slots(), 0);
+  auto mark = [&](const Args& set) {
+    for (int a : set) out[a] = 1;
+  };
+  if (sem == Semantics::GR || sem == Semantics::ID ||
+      (sceptical_q && sem == Semantics::CO)) {
+    mark(sem == Semantics::ID ? ideal() : grounded());
+    return out;
+  }
+  if (sceptical_q && sem == Semantics::AD) return out;
+  if (!sceptical_q && sem != Semantics::SST && sem != Semantics::STG) {
+    mark(credulous_set(sem == Semantics::ST ? Base::STABLE : Base::ADMISSIBLE));
+    return out;
+  }
+  if (sceptical_q && sem == Semantics::ST) {
+    // Refuted: outside some stable extension; each model refutes its outside.
+    std::vector<char> refuted(slots(), 0);
+    const ScopedActivation q(sat);
+    for (;;) {
+      sat.lit(-q.lit());
+      for (int a : present)
+        if (!refuted[a]) sat.lit(-arg[a].in);
+      sat.end_clause();
+      if (!solve(Base::STABLE, {q.lit()})) break;
+      for (int a : present)
+        if (!sat.val(arg[a].in)) refuted[a] = 1;
+    }
+    for (int a : present) out[a] = !refuted[a];
+    return out;
+  }
+  // One question per argument still open; each witness settles others.
+  std::vector<char> decided(slots(), 0);
+  for (int a : arguments()) {
+    if (decided[a]) continue;
+    const Result r = sceptical_q ? sceptical(sem, {a}) : credulous(sem, {a});
+    decided[a] = 1;
+    out[a] = r.yes;
+    if (!r.witness) continue;
+    const Args& w = *r.witness;
+    for (int b : present) {
+      const bool member = std::binary_search(w.begin(), w.end(), b);
+      if (!sceptical_q && member) decided[b] = out[b] = 1;
+      if (sceptical_q && !member) {
+        decided[b] = 1;
+        out[b] = 0;
+      }
+    }
+  }
+  return out;
+}
