@@ -46,6 +46,7 @@ struct Expected {
       case Sem::STG: return stg;
       case Sem::ID: return id;
       case Sem::GR: break;  // the grounded solver's
+      case Sem::AD: break;
     }
     return co;
   }
@@ -66,6 +67,7 @@ const char* name(Sem s) {
     case Sem::STG: return "STG";
     case Sem::ID: return "ID";
     case Sem::GR: return "GR";
+    case Sem::AD: return "AD";
   }
   return "?";
 }

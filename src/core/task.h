@@ -8,7 +8,7 @@
 #include <string_view>
 
 enum class Problem { EE, SE, DC, DS };
-enum class Semantics { CO, PR, ST, GR, SST, STG, ID };
+enum class Semantics { CO, PR, ST, GR, SST, STG, ID, AD };
 enum class Engine { SEARCH, SAT };
 
 struct Task {
@@ -46,6 +46,7 @@ inline constexpr SemanticsRow SEMANTICS[] = {
     {Semantics::ST, "ST", true, true},    {Semantics::GR, "GR", true, true},
     {Semantics::SST, "SST", false, true}, {Semantics::STG, "STG", false, true},
     {Semantics::ID, "ID", false, true},
+    {Semantics::AD, "AD", false, true},
 };
 
 inline constexpr EngineRow ENGINES[] = {
@@ -65,6 +66,8 @@ inline constexpr Task TASKS[] = {
     {Problem::SE, Semantics::STG}, {Problem::DC, Semantics::STG}, {Problem::DS, Semantics::STG},
     {Problem::EE, Semantics::ID},  {Problem::SE, Semantics::ID},  {Problem::DC, Semantics::ID},
     {Problem::DS, Semantics::ID},
+    {Problem::EE, Semantics::AD},  {Problem::SE, Semantics::AD},  {Problem::DC, Semantics::AD},
+    {Problem::DS, Semantics::AD},
 };
 
 const ProblemRow& row_of(Problem p);
@@ -91,3 +94,10 @@ bool on_grounded_solver(const Task& t);
 std::string task_listing();
 // "CO, PR, ST, GR, SST, STG, ID": the semantics names for help texts.
 std::string semantics_names();
+
+// Flat ABA input: every problem under these semantics, on the SAT engine.
+inline constexpr Semantics ABA_SEMANTICS[] = {Semantics::AD, Semantics::CO, Semantics::PR, Semantics::ST,
+                                              Semantics::GR};
+bool aba_serves(Semantics s);
+// "[EE-AD,EE-CO,...]", the ABA tasks problem by problem (--problems aba).
+std::string aba_task_listing();

@@ -24,6 +24,7 @@ std::unique_ptr<SatSemantics> sat_semantics(Semantics sem) {
     case Semantics::STG: return range_semantics(Encoding::Base::CONFLICT_FREE);
     case Semantics::ID: return ideal_semantics();
     case Semantics::GR: break;
+    case Semantics::AD: throw std::invalid_argument("AD on abstract frameworks is not here yet");
   }
   throw std::invalid_argument("the SAT engine leaves GR to the grounded solver");
 }
