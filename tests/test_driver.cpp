@@ -59,14 +59,14 @@ TEST(Driver, InformationalForms) {
   EXPECT_EQ(banner.out.rfind("tarvind 0.2\n", 0), 0u);
   EXPECT_EQ(std::count(banner.out.begin(), banner.out.end(), '\n'), 3);
   check({
-      {{"--formats"}, "[apx,tgf,i23]\n", "", {}},
-      {{"--formats", "-p", "EE-GR"}, "[apx,tgf,i23]\n", "", {}},
+      {{"--formats"}, "[apx,tgf,i23,aba]\n", "", {}},
+      {{"--formats", "-p", "EE-GR"}, "[apx,tgf,i23,aba]\n", "", {}},
       {{"--version"}, "tarvind 0.2\n", "", {}},
       {{"--version", "--help"}, "tarvind 0.2\n", "", {}},
       {{"--problems"},
        "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,DS-CO,DS-PR,"
        "EE-GR,DS-GR,EE-SST,SE-SST,DC-SST,DS-SST,EE-STG,SE-STG,DC-STG,DS-STG,EE-ID,SE-ID,DC-ID,"
-       "DS-ID]\n",
+       "DS-ID,EE-AD,SE-AD,DC-AD,DS-AD]\n",
        "",
        {}},
       {{"-p", "EE-PR", "--formats"}, "", "Fail: Obligatory params missing\n", {}},

@@ -8,7 +8,7 @@
 
 #include "core/task.h"
 
-enum class Format { APX, TGF, I23 };
+enum class Format { APX, TGF, I23, ABA };
 
 struct FormatRow {
   Format format;
@@ -20,9 +20,10 @@ inline constexpr FormatRow FORMATS[] = {
     {Format::APX, "apx", {".apx", nullptr}},
     {Format::TGF, "tgf", {".tgf", nullptr}},
     {Format::I23, "i23", {".af", ".i23"}},
+    {Format::ABA, "aba", {".aba", nullptr}},
 };
 
-// "[apx,tgf,i23]", the --formats line without its line end.
+// "[apx,tgf,i23,aba]", the --formats line without its line end.
 std::string format_listing();
 // The format a -fo value names, in any letter case.
 std::optional<Format> format_named(const std::string& value);
@@ -51,6 +52,8 @@ struct Options {
 
   // Answers as the 2023 competition rules write them: on i23 input only.
   bool iccma23() const { return format == Format::I23; }
+  // A flat ABA framework, answered by the SAT engine's ABA solver alone.
+  bool aba() const { return format == Format::ABA; }
   bool debug() const { return !debug_text.empty(); }
   bool is(Problem p) const { return problem == p; }
   bool is(Semantics s) const { return semantics == s; }
