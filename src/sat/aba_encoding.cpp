@@ -1,6 +1,7 @@
 #include "sat/aba_encoding.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -65,6 +66,10 @@ void AbaEncoding::build(const AbaFramework& f, SatInstance& sat, Base base,
     build_copy(c2, sat, lo2, hi2, base == Base::COMPLETE);
   }
 
+  if (copy_cnt == 2)
+    // S lies in U, so Th(S) lies in Th(U): redundant, but it lets the
+    // defence constraints on Th(U) reach Th(S) by propagation.
+    for (atom_t p = 0; p < n; ++p) sat.clause(-c1.lit[p], copies[1].lit[p]);
   for (atom_t a = 0; a < n; ++a) {
     if (!f.is_assumption(a)) continue;
     const int x = c1.lit[a];

@@ -31,11 +31,11 @@ AbaSolver::Set AbaSolver::as_set(const extension_t& ext) const {
 void AbaSolver::prepare(Base base, bool fix_grounded) {
   if (encoded && encoded->first == base && encoded->second == fix_grounded) return;
   const Set& g = grounded();
-  defence.derivation.derive(g, scratch);
+  const std::vector<char> out = outside_admissible();
   std::vector<signed char> fixed(fw.atom_cnt(), 0);
   for (atom_t a = 0; a < fw.atom_cnt(); ++a) {
     if (!fw.is_assumption(a)) continue;
-    if (fw.contrary(a) >= 0 && scratch[fw.contrary(a)]) fixed[a] = -1;
+    if (out[a]) fixed[a] = -1;
     else if (fix_grounded && g[a]) fixed[a] = 1;
   }
   sat.reset();
@@ -45,6 +45,49 @@ void AbaSolver::prepare(Base base, bool fix_grounded) {
   excl = sat->new_var();
   known_pr.clear();
   encoded = std::make_pair(base, fix_grounded);
+}
+
+// Assumptions outside every admissible set, found without a SAT call: those
+// the grounded set attacks, and then, repeatedly: if P holds
+// every member of every admissible set, the assumptions whose contrary Th(P)
+// does not derive are in every U, so a member is none whose contrary those
+// derive; each round shrinks P.
+std::vector<char> AbaSolver::outside_admissible() {
+  const int n = fw.atom_cnt();
+  AbaDerivation& d = defence.derivation;
+  const Set& g = grounded();
+  Set out(n, 0), th;
+  d.derive(g, th);
+  for (atom_t a = 0; a < n; ++a)
+    if (fw.is_assumption(a) && fw.contrary(a) >= 0 && th[fw.contrary(a)]) out[a] = 1;
+  for (bool changed = true; changed;) {
+    changed = false;
+    Set possible(n, 0), never_attacked(n, 0);
+    for (atom_t a = 0; a < n; ++a) possible[a] = fw.is_assumption(a) && !out[a];
+    d.derive(possible, th);
+    for (atom_t b = 0; b < n; ++b)
+      never_attacked[b] = fw.is_assumption(b) && (fw.contrary(b) < 0 || !th[fw.contrary(b)]);
+    d.derive(never_attacked, th);
+    for (atom_t a = 0; a < n; ++a)
+      if (possible[a] && fw.contrary(a) >= 0 && th[fw.contrary(a)]) out[a] = changed = true;
+  }
+  return out;
+}
+
+// A stable set is preferred, and on some frameworks one is found far sooner
+// than an admissible set grows: a look for one (without `query` when given)
+// within a conflict budget.
+std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> without) {
+  prepare(Base::STABLE, true);
+  std::int64_t budget = STABLE_BUDGET;
+  for (;;) {
+    if (without) sat->assume(-enc.in(*without));
+    const std::int64_t before = sat->conflicts();
+    if (sat->solve_limited(budget) != 10) return std::nullopt;
+    if (enc.founded(*sat)) return enc.model(*sat);
+    budget -= sat->conflicts() - before;
+    if (budget <= 0) return std::nullopt;
+  }
 }
 
 bool AbaSolver::solve(const std::vector<int>& assumed) {
@@ -123,6 +166,10 @@ Answer AbaSolver::enum_exts(int max_cnt) {
       break;
     case Semantics::PR:
       if (one) {
+        if (auto st = quick_stable(std::nullopt)) {
+          ans.extensions.push_back(std::move(*st));
+          break;
+        }
         prepare(Base::ADMISSIBLE, true);
         ans.extensions.push_back(grow(assumptions_in(fw, grounded())));
         break;
@@ -156,6 +203,11 @@ Answer AbaSolver::credulous(atom_t query) {
 
 Answer AbaSolver::sceptical_preferred(atom_t query) {
   Answer ans;
+  if (known_pr.empty())
+    if (auto st = quick_stable(query)) {
+      ans.witness = std::move(st);
+      return ans;
+    }
   prepare(Base::ADMISSIBLE, true);
   for (const extension_t& p : known_pr)
     if (!derives(as_set(p), query)) {

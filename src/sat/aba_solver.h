@@ -52,6 +52,10 @@ class AbaSolver {
   const Set& grounded();
   bool derives(const Set& s, atom_t p);
   Set as_set(const extension_t& ext) const;
+  std::vector<char> outside_admissible();
+  // Conflicts the look for a stable set may take before growing instead.
+  static constexpr std::int64_t STABLE_BUDGET = 20000;
+  std::optional<extension_t> quick_stable(std::optional<atom_t> without);
   void prepare(Base base, bool fix_grounded);
   // Solves under `assumed` until a model holds its least fixpoints.
   bool solve(const std::vector<int>& assumed);
