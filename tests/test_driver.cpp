@@ -59,8 +59,8 @@ TEST(Driver, InformationalForms) {
   EXPECT_EQ(banner.out.rfind("tarvind 0.2\n", 0), 0u);
   EXPECT_EQ(std::count(banner.out.begin(), banner.out.end(), '\n'), 3);
   check({
-      {{"--formats"}, "[apx,tgf,i23]\n", "", {}},
-      {{"--formats", "-p", "EE-GR"}, "[apx,tgf,i23]\n", "", {}},
+      {{"--formats"}, "[apx,tgf,i23,aba]\n", "", {}},
+      {{"--formats", "-p", "EE-GR"}, "[apx,tgf,i23,aba]\n", "", {}},
       {{"--version"}, "tarvind 0.2\n", "", {}},
       {{"--version", "--help"}, "tarvind 0.2\n", "", {}},
       {{"--problems"},

@@ -54,6 +54,31 @@ std::unique_ptr<AnswerWriter> make_writer(bool iccma23, const AAF& aaf) {
   return std::make_unique<BracketWriter>(aaf);
 }
 
+void AbaWriter::w_line(const extension_t& ext) {
+  out += 'w';
+  for (const int a : ext) {
+    out += ' ';
+    out += std::to_string(a + 1);
+  }
+  out += '\n';
+}
+
+void AbaWriter::extensions(const std::vector<extension_t>& exts) {
+  if (exts.empty()) out += "NO\n";
+  for (const extension_t& e : exts) w_line(e);
+}
+
+bool AbaWriter::query(Problem problem, const Answer& answer) {
+  const bool shown = answer.yes == (problem == Problem::DC);
+  if (shown && !answer.witness) {
+    fail("the solver kept no witness for its answer");
+    return false;
+  }
+  out += answer.yes ? "YES\n" : "NO\n";
+  if (shown) w_line(*answer.witness);
+  return true;
+}
+
 std::string count_lines(const Statistics& stats) {
   const struct {
     const char* name;

@@ -50,6 +50,19 @@ class Iccma23Writer : public AnswerWriter {
 
 std::unique_ptr<AnswerWriter> make_writer(bool iccma23, const AAF& aaf);
 
+// The ICCMA style on flat ABA input: "w" and the assumptions, each by its
+// number in the file (identifier + 1).
+class AbaWriter {
+ public:
+  void extensions(const std::vector<extension_t>& exts);
+  bool query(Problem problem, const Answer& answer);
+  const std::string& text() const { return out; }
+
+ private:
+  void w_line(const extension_t& ext);
+  std::string out;
+};
+
 // The search's counts as the lines stored scripts read on standard output:
 // "Number of backtracks: N", "Number of Extensions: N".
 std::string count_lines(const Statistics& stats);

@@ -40,9 +40,39 @@ std::unique_ptr<Solver> search_solver(Semantics s, Heuristic& h) {
 // picture do, and a certificate needs one.
 bool prints_witness(const Options& o) { return o.iccma23() || o.dot || !o.certify_dir.empty(); }
 
+// ABA input: the SAT engine, and none of the search's options.
+std::optional<Engine> aba_engine(const Options& o) {
+  if (!o.engine_text.empty() && engine_named(o.engine_text) != Engine::SAT) {
+    fail(engine_named(o.engine_text) ? "ABA input is answered by --engine sat only"
+                                     : "Unknown engine \"" + o.engine_text + "\" (use sat on ABA input)");
+    return std::nullopt;
+  }
+  const struct {
+    const char* name;
+    const std::string& value;
+  } search_only[] = {{"-H", o.heuristic}, {"-pred", o.pred_path}, {"-predH", o.pred_mode_text}, {"-t", o.threshold_text}};
+  for (const auto& opt : search_only)
+    if (!opt.value.empty()) {
+      fail(std::string("Option ") + opt.name + " has no meaning with ABA input");
+      return std::nullopt;
+    }
+  if (o.dot) {
+    fail("--dot draws abstract frameworks only");
+    return std::nullopt;
+  }
+  if (o.semantics && !aba_serves(*o.semantics)) {
+    std::string names;
+    for (const Semantics s : ABA_SEMANTICS) names += (names.empty() ? "" : ", ") + std::string(name_of(s));
+    fail("Semantics " + o.semantics_text + " is not defined for ABA input (" + names + ")");
+    return std::nullopt;
+  }
+  return Engine::SAT;
+}
+
 }  // namespace
 
 std::optional<Engine> choose_engine(const Options& o) {
+  if (o.aba()) return aba_engine(o);
   const std::optional<Engine> engine = o.engine_text.empty() ? default_engine(o) : engine_named(o.engine_text);
   if (!engine) {
     fail("Unknown engine \"" + o.engine_text + "\" (use " + engine_choices() + ")");

@@ -32,6 +32,8 @@ struct Options {
 
   // Answers as the 2023 competition rules write them: on i23 input only.
   bool iccma23() const { return format == Format::I23; }
+  // A flat ABA framework, answered by the SAT engine's ABA solver alone.
+  bool aba() const { return format == Format::ABA; }
   bool debug() const { return !debug_text.empty(); }
   bool is(Problem p) const { return problem == p; }
   bool is(Semantics s) const { return semantics == s; }

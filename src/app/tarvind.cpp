@@ -23,11 +23,14 @@
 #include "core/solver.h"
 #include "core/task.h"
 #include "io/dot.h"
+#include "io/aba.h"
 #include "io/i23.h"
 #include "io/input.h"
 #include "io/parser.h"
 #include "model/AAF.h"
 #include "model/Pred.h"
+#include "model/aba.h"
+#include "sat/aba_solver.h"
 
 namespace {
 
@@ -104,6 +107,8 @@ struct Run {
   std::unique_ptr<AttackRelation> ar;
   std::unique_ptr<Heuristic> heuristic;
   std::unique_ptr<Solver> solver;
+  AbaFramework aba;
+  std::unique_ptr<AbaSolver> aba_solver;
 };
 
 // The framework with the answer's extension (or the solver's witness) and
@@ -139,6 +144,77 @@ void answer_all(const Options& o, Run& run) {
   std::cout << out;
 }
 
+// The atom a -a value names: its number 1..N written plainly, as the
+// answers write it.
+std::optional<atom_t> atom_named(const std::string& text, int atom_cnt) {
+  if (text.empty() || text.size() > 10 || text[0] == '0') return std::nullopt;
+  long long v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v > atom_cnt) return std::nullopt;
+  return static_cast<atom_t>(v - 1);
+}
+
+// One task on a flat ABA framework: read, check the query, answer in the
+// ICCMA style.
+bool run_aba_task(const Options& o, Run& run) {
+  Clock clock;
+  const std::unique_ptr<std::streambuf> buf = open_input(o.path);
+  if (!buf) {
+    fail_open(o.path);
+    return false;
+  }
+  std::istream file(buf.get());
+  file.exceptions(std::ios::badbit);
+  if (const auto fault = parseABA(run.aba, file)) {
+    fail(*fault);
+    return false;
+  }
+  const AbaFramework& aba = run.aba;
+  if (o.debug())
+    std::cerr << o.format_text << " ; " << o.problem_text << "-" << o.semantics_text
+              << " ; |atoms| = " << aba.atom_cnt() << " ; |assumptions| = " << aba.assumptions().size()
+              << " ; |rules| = " << aba.rule_cnt() << '\n';
+  clock.stop("parsing");
+  if (!o.problem) {
+    fail("Unknown task " + o.problem_text);
+    return false;
+  }
+  if (!o.semantics) {
+    fail("Semantics " + o.semantics_text + " not supported");
+    return false;
+  }
+  const Problem problem = *o.problem;
+  std::optional<atom_t> query;
+  if (is_query(problem)) {
+    if (o.item.empty()) {
+      fail("Params missing");
+      return false;
+    }
+    query = atom_named(o.item, aba.atom_cnt());
+    if (!query) {
+      fail("Atom " + quoted_name(o.item) + " not found (" +
+           (aba.atom_cnt() == 0 ? std::string("there are no atoms") : "atoms are 1.." + std::to_string(aba.atom_cnt())) +
+           ")");
+      return false;
+    }
+  }
+  AbaSolver::Config cfg;
+  cfg.statistics = o.debug();
+  run.aba_solver = std::make_unique<AbaSolver>(aba, *o.semantics, cfg);
+  AbaWriter writer;
+  const Answer answer = query ? run.aba_solver->justify(*query, problem == Problem::DS)
+                              : run.aba_solver->enum_exts(problem == Problem::EE ? 0 : 1);
+  if (o.debug()) std::cerr << stat_lines(answer.stats);
+  if (!query) writer.extensions(answer.extensions);
+  else if (!writer.query(problem, answer)) return false;
+  std::cout << writer.text();
+  clock.stop("algorithm");
+  return true;
+}
+
 // One task; false when it stopped on a failure.
 bool run_task(int argcnt, char** args, bool dot, Run& run) {
   Options& o = run.o;
@@ -146,6 +222,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
   if (!scan_options(argcnt, args, o)) return false;
   const std::optional<Engine> engine = choose_engine(o);
   if (!engine) return false;
+  if (o.aba()) return run_aba_task(o, run);
 
   Clock clock;
   AAF& aaf = run.aaf;
@@ -281,11 +358,11 @@ std::string task_option_text() {
 void print_usage() {
   std::cout
       << "usage: tarvind -p TASK -f FILE [-fo FORMAT] [-a ARGUMENT] [options]\n"
-         "       tarvind --help | --version | --formats | --problems | --test\n"
+         "       tarvind --help | --version | --formats | --problems [aba] | --test\n"
       << task_option_text()
       << "  -f FILE       the framework\n"
-         "  -fo FORMAT    apx, tgf or i23; without it the file name decides\n"
-         "                (.apx, .tgf, .af or .i23)\n"
+         "  -fo FORMAT    apx, tgf, i23 or aba; without it the file name decides\n"
+         "                (.apx, .tgf, .af or .i23, .aba)\n"
          "  -a ARGUMENT   the queried argument of DC and DS; '*': every argument,\n"
          "                one \"NAME YES\" or \"NAME NO\" line each\n"
          "  --engine E    sat or search; without it: sat on i23 input and for SST,\n"
@@ -297,12 +374,21 @@ void print_usage() {
          "  -pred FILE    prediction file; -t THRESHOLD (default 0.35),\n"
          "                -predH MODE (MLPred, MLPredYES, MLPredNO)\n"
          "On i23 input the answer follows the ICCMA 2023 rules and stdout holds\n"
-         "nothing else. A run that stops on a \"Fail: \" line exits with status 1.\n";
+         "nothing else. A run that stops on a \"Fail: \" line exits with status 1.\n"
+         "Flat ABA input (aba, the SAT engine): EE, SE, DC and DS under AD, CO, PR,\n"
+         "ST and GR (--problems aba); -a names an atom by its number: an assumption,\n"
+         "or an atom the extensions derive. Answers in the ICCMA style.\n";
 }
 
 // The informational forms, answered when they come first; false when the
-// first argument is none of them.
-bool informational(const std::string& first) {
+// first argument is none of them. "--problems aba" lists the tasks on ABA
+// input, as "--problems" alone lists those on abstract frameworks.
+bool informational(int argcnt, char** args) {
+  const std::string first = args[1];
+  if (first == "--problems" && argcnt > 2 && std::string(args[2]) == "aba") {
+    std::cout << aba_task_listing() << '\n';
+    return true;
+  }
   const struct {
     const char* name;
     void (*answer)();
@@ -342,7 +428,7 @@ int main(int argcnt, char** args) {
     const bool dot = take_flag(argcnt, args, "--dot");
     if (argcnt <= 1)
       print_banner();
-    else if (!informational(args[1]) && !run_task(argcnt, args, dot, *run))
+    else if (!informational(argcnt, args) && !run_task(argcnt, args, dot, *run))
       status = 1;
   } catch (const std::bad_alloc&) {
     fail("out of memory");

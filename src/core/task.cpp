@@ -79,3 +79,19 @@ std::string semantics_names() {
   }
   return out;
 }
+
+bool aba_serves(Semantics s) {
+  for (const Semantics a : ABA_SEMANTICS)
+    if (a == s) return true;
+  return false;
+}
+
+std::string aba_task_listing() {
+  std::string out = "[";
+  for (const ProblemRow& p : PROBLEMS)
+    for (const Semantics s : ABA_SEMANTICS) {
+      if (out.size() > 1) out += ',';
+      out += name_of(Task{p.problem, s});
+    }
+  return out + "]";
+}

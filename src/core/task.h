@@ -92,3 +92,10 @@ bool on_grounded_solver(const Task& t);
 std::string task_listing();
 // "CO, PR, ST, GR, SST, STG, ID, AD": the semantics names for help texts.
 std::string semantics_names();
+
+// Flat ABA input: every problem under these semantics, on the SAT engine.
+inline constexpr Semantics ABA_SEMANTICS[] = {Semantics::AD, Semantics::CO, Semantics::PR, Semantics::ST,
+                                              Semantics::GR};
+bool aba_serves(Semantics s);
+// "[EE-AD,EE-CO,...]", the ABA tasks problem by problem (--problems aba).
+std::string aba_task_listing();

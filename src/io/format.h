@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-enum class Format { APX, TGF, I23 };
+enum class Format { APX, TGF, I23, ABA };
 
 struct FormatRow {
   Format format;
@@ -17,9 +17,10 @@ inline constexpr FormatRow FORMATS[] = {
     {Format::APX, "apx", {".apx", nullptr}},
     {Format::TGF, "tgf", {".tgf", nullptr}},
     {Format::I23, "i23", {".af", ".i23"}},
+    {Format::ABA, "aba", {".aba", nullptr}},
 };
 
-// "[apx,tgf,i23]", the --formats line without its line end.
+// "[apx,tgf,i23,aba]", the --formats line without its line end.
 std::string format_listing();
 // The format a -fo value names, in any letter case.
 std::optional<Format> format_named(const std::string& value);

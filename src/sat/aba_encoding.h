@@ -1,0 +1,76 @@
+// Flat ABA in one SAT instance, on assumptions and derived atoms directly.
+// Copy 1 holds S (a literal per assumption) and Th(S) (a literal per other
+// atom); copy 2, for admissible and complete sets, holds U, the assumptions
+// S does not attack, and Th(U).
+//
+// Derivation is a least fixpoint. Each rule's body has a literal (beta <->
+// the conjunction of the body); the Horn clauses (beta -> head) make every
+// model's atoms a closed superset of Th(S), and where the semantics needs
+// Th exactly, the completion (head -> some beta of its rules) and loop
+// formulas make it exact. Loop formulas are added lazily: after a model,
+// Th(S) is computed by forward chaining, and each strongly connected part of
+// the atoms true without derivation whose outside supports are all false
+// gets "an atom of C is true -> some rule of C with a body outside C is
+// true", a clause every least fixpoint satisfies. A model is taken only
+// when both copies hold their least fixpoint, so cyclic rules never let an
+// atom support itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/aba.h"
+#include "model/collector.h"
+#include "sat/sat_instance.h"
+
+class AbaEncoding {
+ public:
+  enum class Base { ADMISSIBLE, COMPLETE, STABLE };
+
+  // `fixed` per atom: 1 for assumptions in every set the instance searches,
+  // -1 for those in none, 0 for the rest. Atoms that the fixed members
+  // derive, and those no possible set derives, become constants.
+  void build(const AbaFramework& f, SatInstance& sat, Base base, const std::vector<signed char>& fixed);
+
+  // Copy 1: assumption a in S, or atom p in Th(S).
+  int in(atom_t p) const { return copies[0].lit[p]; }
+  // The assumptions whose literal is not a constant.
+  const std::vector<atom_t>& free_assumptions() const { return free; }
+  // S of the last model, ascending.
+  extension_t model(const SatInstance& sat) const;
+
+  // Checks the last model against the least fixpoints; false after adding
+  // the loop formulas it broke (solve again under the same assumptions).
+  bool founded(SatInstance& sat);
+
+  std::int64_t loop_rounds = 0, loop_clauses = 0;
+
+ private:
+  struct Copy {
+    std::vector<int> lit;   // per atom
+    std::vector<int> beta;  // per rule; 0 when the rule cannot fire or is not needed
+    bool exact = false;     // completion and loop formulas
+  };
+
+  void build_copy(Copy& c, SatInstance& sat, const std::vector<char>& lower,
+                  const std::vector<char>& upper, bool exact);
+  bool founded_copy(Copy& c, SatInstance& sat);
+  void add_loop(Copy& c, SatInstance& sat, const std::vector<atom_t>& part);
+
+  const AbaFramework* fw = nullptr;
+  std::vector<int> head_off, head_rules;  // rules with head p: head_rules[head_off[p] .. head_off[p+1])
+  Copy copies[2];
+  int copy_cnt = 1;
+  std::vector<atom_t> free;
+  std::unique_ptr<AbaDerivation> derivation;
+  // Scratch of the check.
+  std::vector<char> start, th, unfounded, in_loop;
+  std::vector<int> index, low, comp;
+  std::vector<atom_t> stack, part;
+  struct Loop {
+    int copy;
+    std::vector<atom_t> atoms;
+  };
+  std::vector<Loop> loops;  // found in the last model, added after reading it
+};

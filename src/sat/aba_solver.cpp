@@ -1,0 +1,275 @@
+#include "sat/aba_solver.h"
+
+#include <stdexcept>
+#include <string>
+
+AbaSolver::AbaSolver(const AbaFramework& f, Semantics s, Config config)
+    : fw(f), sem(s), cfg(config), defence(f) {
+  if (!aba_serves(s)) throw std::invalid_argument(std::string("semantics ") + name_of(s) + " is not defined for ABA");
+}
+
+const AbaSolver::Set& AbaSolver::grounded() {
+  if (!ground) ground = defence.closure(Set(fw.atom_cnt(), 0));
+  return *ground;
+}
+
+bool AbaSolver::derives(const Set& s, atom_t p) {
+  if (fw.is_assumption(p)) return s[p] != 0;
+  defence.derivation.derive(s, scratch);
+  return scratch[p] != 0;
+}
+
+AbaSolver::Set AbaSolver::as_set(const extension_t& ext) const {
+  Set s(fw.atom_cnt(), 0);
+  for (atom_t a : ext) s[a] = 1;
+  return s;
+}
+
+// Assumptions that the grounded set attacks are in no admissible set (every
+// admissible set lies in a complete one, which holds the grounded set); those
+// of the grounded set are in every complete, preferred and stable one.
+void AbaSolver::prepare(Base base, bool fix_grounded) {
+  if (encoded && encoded->first == base && encoded->second == fix_grounded) return;
+  const Set& g = grounded();
+  const std::vector<char> out = outside_admissible();
+  std::vector<signed char> fixed(fw.atom_cnt(), 0);
+  for (atom_t a = 0; a < fw.atom_cnt(); ++a) {
+    if (!fw.is_assumption(a)) continue;
+    if (out[a]) fixed[a] = -1;
+    else if (fix_grounded && g[a]) fixed[a] = 1;
+  }
+  sat.reset();
+  sat = std::make_unique<SatInstance>(cfg.statistics);
+  enc = AbaEncoding();
+  enc.build(fw, *sat, base, fixed);
+  excl = sat->new_var();
+  known_pr.clear();
+  encoded = std::make_pair(base, fix_grounded);
+}
+
+// Assumptions outside every admissible set, found without a SAT call: those
+// the grounded set attacks, and then, repeatedly: if P holds
+// every member of every admissible set, the assumptions whose contrary Th(P)
+// does not derive are in every U, so a member is none whose contrary those
+// derive; each round shrinks P.
+std::vector<char> AbaSolver::outside_admissible() {
+  const int n = fw.atom_cnt();
+  AbaDerivation& d = defence.derivation;
+  const Set& g = grounded();
+  Set out(n, 0), th;
+  d.derive(g, th);
+  for (atom_t a = 0; a < n; ++a)
+    if (fw.is_assumption(a) && fw.contrary(a) >= 0 && th[fw.contrary(a)]) out[a] = 1;
+  for (bool changed = true; changed;) {
+    changed = false;
+    Set possible(n, 0), never_attacked(n, 0);
+    for (atom_t a = 0; a < n; ++a) possible[a] = fw.is_assumption(a) && !out[a];
+    d.derive(possible, th);
+    for (atom_t b = 0; b < n; ++b)
+      never_attacked[b] = fw.is_assumption(b) && (fw.contrary(b) < 0 || !th[fw.contrary(b)]);
+    d.derive(never_attacked, th);
+    for (atom_t a = 0; a < n; ++a)
+      if (possible[a] && fw.contrary(a) >= 0 && th[fw.contrary(a)]) out[a] = changed = true;
+  }
+  return out;
+}
+
+// A stable set is preferred, and on some frameworks one is found far sooner
+// than an admissible set grows: a look for one (without `query` when given)
+// within a conflict budget.
+std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> without) {
+  prepare(Base::STABLE, true);
+  std::int64_t budget = STABLE_BUDGET;
+  for (;;) {
+    if (without) sat->assume(-enc.in(*without));
+    const std::int64_t before = sat->conflicts();
+    if (sat->solve_limited(budget) != 10) return std::nullopt;
+    if (enc.founded(*sat)) return enc.model(*sat);
+    budget -= sat->conflicts() - before;
+    if (budget <= 0) return std::nullopt;
+  }
+}
+
+bool AbaSolver::solve(const std::vector<int>& assumed) {
+  for (;;) {
+    for (int l : assumed) sat->assume(l);
+    if (!sat->solve()) return false;
+    if (enc.founded(*sat)) return true;
+  }
+}
+
+// Models of the current encoding, each excluded once found: exactly, or,
+// when no extension holds another, by its complement.
+std::vector<extension_t> AbaSolver::enumerate(int max_cnt, bool incomparable) {
+  std::vector<extension_t> exts;
+  const ScopedActivation act(*sat);
+  while (max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt) {
+    if (!solve({act.lit()})) break;
+    exts.push_back(enc.model(*sat));
+    const Set s = as_set(exts.back());
+    sat->lit(-act.lit());
+    for (atom_t a : enc.free_assumptions())
+      if (!s[a]) sat->lit(enc.in(a));
+      else if (!incomparable) sat->lit(-enc.in(a));
+    sat->end_clause();
+  }
+  return exts;
+}
+
+// The least complete superset, then strict admissible supersets, closed
+// each time, until none is left.
+extension_t AbaSolver::grow(const extension_t& admissible) {
+  Set s = defence.closure(as_set(admissible));
+  const ScopedActivation act(*sat);
+  std::vector<int> assumed;
+  for (;;) {
+    assumed.assign(1, act.lit());
+    sat->lit(-act.lit());
+    for (atom_t a : enc.free_assumptions())
+      if (s[a]) assumed.push_back(enc.in(a));
+      else sat->lit(enc.in(a));
+    sat->end_clause();
+    if (!solve(assumed)) break;
+    s = defence.closure(as_set(enc.model(*sat)));
+  }
+  return assumptions_in(fw, s);
+}
+
+void AbaSolver::record_preferred(const extension_t& p) {
+  known_pr.push_back(p);
+  const Set s = as_set(p);
+  sat->lit(-excl);
+  for (atom_t a : enc.free_assumptions())
+    if (!s[a]) sat->lit(enc.in(a));
+  sat->end_clause();
+}
+
+Answer AbaSolver::enum_exts(int max_cnt) {
+  Answer ans;
+  const bool one = max_cnt == 1;
+  switch (sem) {
+    case Semantics::GR:
+      ans.extensions.push_back(assumptions_in(fw, grounded()));
+      break;
+    case Semantics::AD:
+    case Semantics::CO:
+      if (one) {
+        ans.extensions.push_back(assumptions_in(fw, grounded()));
+        break;
+      }
+      prepare(sem == Semantics::AD ? Base::ADMISSIBLE : Base::COMPLETE, sem == Semantics::CO);
+      ans.extensions = enumerate(max_cnt, false);
+      break;
+    case Semantics::ST:
+      prepare(Base::STABLE, true);
+      ans.extensions = enumerate(max_cnt, true);
+      break;
+    case Semantics::PR:
+      if (one) {
+        if (auto st = quick_stable(std::nullopt)) {
+          ans.extensions.push_back(std::move(*st));
+          break;
+        }
+        prepare(Base::ADMISSIBLE, true);
+        ans.extensions.push_back(grow(assumptions_in(fw, grounded())));
+        break;
+      }
+      prepare(Base::ADMISSIBLE, true);
+      ans.extensions = known_pr;
+      while (max_cnt <= 0 || static_cast<int>(ans.extensions.size()) < max_cnt) {
+        if (!solve({excl})) break;
+        ans.extensions.push_back(grow(enc.model(*sat)));
+        record_preferred(ans.extensions.back());
+      }
+      break;
+    default:
+      break;
+  }
+  return finish(std::move(ans));
+}
+
+Answer AbaSolver::credulous(atom_t query) {
+  Answer ans;
+  const Base base = sem == Semantics::ST ? Base::STABLE : Base::ADMISSIBLE;
+  prepare(base, true);
+  if (!solve({enc.in(query)})) return ans;
+  ans.yes = true;
+  const extension_t s = enc.model(*sat);
+  if (sem == Semantics::CO) ans.witness = assumptions_in(fw, defence.closure(as_set(s)));
+  else if (sem == Semantics::PR) ans.witness = grow(s);
+  else ans.witness = s;
+  return ans;
+}
+
+Answer AbaSolver::sceptical_preferred(atom_t query) {
+  Answer ans;
+  if (known_pr.empty())
+    if (auto st = quick_stable(query)) {
+      ans.witness = std::move(st);
+      return ans;
+    }
+  prepare(Base::ADMISSIBLE, true);
+  for (const extension_t& p : known_pr)
+    if (!derives(as_set(p), query)) {
+      ans.witness = p;
+      return ans;
+    }
+  // An admissible set attacking the query stays attacking when grown.
+  const atom_t c = fw.is_assumption(query) ? fw.contrary(query) : -1;
+  if (c >= 0 && solve({enc.in(c)})) {
+    ans.witness = grow(enc.model(*sat));
+    record_preferred(*ans.witness);
+    return ans;
+  }
+  for (;;) {
+    if (!solve({excl, -enc.in(query)})) {
+      ans.yes = true;
+      return ans;
+    }
+    const extension_t p = grow(enc.model(*sat));
+    record_preferred(p);
+    if (!derives(as_set(p), query)) {
+      ans.witness = p;
+      return ans;
+    }
+  }
+}
+
+Answer AbaSolver::justify(atom_t query, bool sceptical) {
+  Answer ans;
+  const Set& g = grounded();
+  if (sem == Semantics::GR || (sceptical && sem == Semantics::CO)) {
+    ans.yes = derives(g, query);
+    if (ans.yes != sceptical) ans.witness = assumptions_in(fw, g);
+    return finish(std::move(ans));
+  }
+  if (sceptical && sem == Semantics::AD) {
+    // The empty set is admissible.
+    ans.yes = derives(Set(fw.atom_cnt(), 0), query);
+    if (!ans.yes) ans.witness = extension_t();
+    return finish(std::move(ans));
+  }
+  if (!sceptical) return finish(credulous(query));
+  if (sem == Semantics::PR) return finish(sceptical_preferred(query));
+  prepare(Base::STABLE, true);
+  if (solve({-enc.in(query)})) {
+    ans.witness = enc.model(*sat);
+  } else {
+    ans.yes = true;
+  }
+  return finish(std::move(ans));
+}
+
+Answer AbaSolver::finish(Answer a) const {
+  if (!cfg.statistics) return a;
+  if (sat) {
+    a.stats.solver = sat->signature();
+    a.stats.add("sat_calls", sat->calls());
+    a.stats.add("sat_variables", sat->vars());
+    a.stats.add("sat_clauses", sat->clauses());
+    a.stats.add("sat_conflicts", sat->conflicts());
+  }
+  a.stats.add("loop_rounds", enc.loop_rounds);
+  a.stats.add("loop_clauses", enc.loop_clauses);
+  return a;
+}

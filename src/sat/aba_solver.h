@@ -1,0 +1,80 @@
+// Flat ABA tasks under AD, CO, PR, ST and GR on one incremental SAT instance
+// (aba_encoding.h), with the grounded fixpoint (core/aba_grounded.h) for what
+// it decides alone. Extensions are sets of assumptions; a query is any atom:
+// an assumption asks for membership, another atom whether the extensions
+// derive it. Usable from code: build an AbaFramework (or read one with
+// parseABA) and ask.
+//
+//   GR: the grounded set; SE-CO, DS-CO and SE-AD answer with it too (it is
+//       the least complete set and admissible), DS-AD with the empty set.
+//   DC-AD, DC-CO, DC-PR: an admissible set deriving the query, taken as it
+//       is, closed to a complete one, or grown to a preferred one.
+//   PR: grown admissible sets; DS-PR first asks for an admissible set that
+//       attacks the query, then for admissible sets without it outside every
+//       preferred extension found, growing each: all subsets of a grown one
+//       are excluded at once.
+//   ST, EE-CO, EE-AD: models of their encoding.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/aba_grounded.h"
+#include "core/answer.h"
+#include "core/task.h"
+#include "model/aba.h"
+#include "sat/aba_encoding.h"
+#include "sat/sat_instance.h"
+
+class AbaSolver {
+ public:
+  struct Config {
+    bool statistics = false;  // answers carry the solver's counts
+  };
+
+  // Throws std::invalid_argument for a semantics aba_serves() refuses. The
+  // framework must outlive the solver.
+  AbaSolver(const AbaFramework& f, Semantics s) : AbaSolver(f, s, Config()) {}
+  AbaSolver(const AbaFramework& f, Semantics s, Config config);
+
+  // EE (max_cnt 0: all) and SE (max_cnt 1).
+  Answer enum_exts(int max_cnt);
+  // DC (sceptical false) and DS of atom `query` (0 .. N-1). The witness of
+  // a DC YES or a DS NO is always kept.
+  Answer justify(atom_t query, bool sceptical);
+
+ private:
+  using Base = AbaEncoding::Base;
+  using Set = std::vector<char>;  // per atom
+
+  const Set& grounded();
+  bool derives(const Set& s, atom_t p);
+  Set as_set(const extension_t& ext) const;
+  std::vector<char> outside_admissible();
+  // Conflicts the look for a stable set may take before growing instead.
+  static constexpr std::int64_t STABLE_BUDGET = 20000;
+  std::optional<extension_t> quick_stable(std::optional<atom_t> without);
+  void prepare(Base base, bool fix_grounded);
+  // Solves under `assumed` until a model holds its least fixpoints.
+  bool solve(const std::vector<int>& assumed);
+  std::vector<extension_t> enumerate(int max_cnt, bool incomparable);
+  extension_t grow(const extension_t& admissible);
+  void record_preferred(const extension_t& p);
+  Answer credulous(atom_t query);
+  Answer sceptical_preferred(atom_t query);
+  Answer finish(Answer a) const;
+
+  const AbaFramework& fw;
+  const Semantics sem;
+  const Config cfg;
+  AbaDefence defence;
+  std::optional<Set> ground;
+  std::unique_ptr<SatInstance> sat;
+  AbaEncoding enc;
+  std::optional<std::pair<Base, bool>> encoded;
+  int excl = 0;  // guards the clauses excluding subsets of known preferred sets
+  std::vector<extension_t> known_pr;
+  Set scratch;
+};
