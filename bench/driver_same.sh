@@ -4,7 +4,8 @@
 # engine default/sat/search, with and without -d 1 and --dot. Standard
 # output and the exit status must be the same byte for byte; standard error
 # too, but for the timing lines and the -d statistics lines (the "stat ..."
-# lines, and the search's counts that -d used to put there on i23 input).
+# lines, the "sat: ..." lines older builds wrote, and the search's counts
+# that -d used to put there on i23 input).
 #   bench/driver_same.sh BEFORE AFTER
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 BEFORE AFTER" >&2; exit 2; }
@@ -17,7 +18,7 @@ for s in 1 2 3; do
   python3 "$here/gen.py" random 12 2 --seed "$s" -o "$tmp/r$s.apx"
   python3 "$here/gen.py" random 12 2 --seed "$s" --i23 -o "$tmp/r$s.af"
 done
-noise='^runtime \|^stat \|^Number of '
+noise='^runtime \|^stat \|^sat: \|^Number of '
 runs=0 differ=0
 for f in "$root"/examples/* "$root"/tests/fixtures/*.apx "$tmp"/*; do
   args=$(grep -ho "arg([^)]*)" "$f" 2>/dev/null | head -3 | sed 's/arg(\(.*\))/\1/')
