@@ -21,6 +21,7 @@ done
 noise='^runtime \|^stat \|^sat: \|^Number of '
 runs=0 differ=0
 for f in "$root"/examples/* "$root"/tests/fixtures/*.apx "$tmp"/*; do
+  case $f in *.aba) continue ;; esac  # abstract frameworks only
   args=$(grep -ho "arg([^)]*)" "$f" 2>/dev/null | head -3 | sed 's/arg(\(.*\))/\1/')
   [ -z "$args" ] && args="1 2 a"
   for t in EE-CO EE-PR EE-ST SE-PR SE-ST SE-GR DC-CO DC-PR DS-PR DC-ST DS-ST DS-CO EE-SST DC-STG DS-ID XX-PR EE-XX; do
