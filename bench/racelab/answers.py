@@ -3,7 +3,7 @@ semantics' definitions, as far as a test is cheap (no SAT call)."""
 import hashlib
 import re
 
-from racelab.instances import read_framework
+from racelab.instances import read_aba, read_framework
 
 WITNESS_RE = re.compile(r"^w(?: [^\s,]+)*$")
 BACKTRACKS_RE = re.compile(r"^Number of backtracks:\s*(\d+)\s*$")
@@ -11,6 +11,7 @@ BACKTRACKS_RE = re.compile(r"^Number of backtracks:\s*(\d+)\s*$")
 # are left out for i23 input.
 STAT_BACKTRACKS_RE = re.compile(r"^stat backtracks (\d+)\s*$", re.M)
 SEMANTICS = ("CO", "PR", "ST", "GR", "SST", "STG", "ID")
+ABA_SEMANTICS = ("AD", "CO", "PR", "ST", "GR")
 COMPLETE_BASED = ("CO", "PR", "GR", "SST", "ID")  # every extension is complete
 SHOW_MAX = 60  # longer answers are kept in runs.csv as a digest
 TEST_MAX = 1000  # extensions of one EE answer tested
@@ -165,6 +166,120 @@ class Facts:
         return frozenset(s) | frozenset(self.attacked_by(s))
 
 
+class AbaFacts:
+    """A flat ABA framework with what the tests need: Th(S) by a linear
+    fixpoint (a count of unmet body atoms per rule), attacks and defence on
+    assumptions, and the grounded set (on first use)."""
+
+    def __init__(self, aba):
+        self.aba = aba
+        self.assumptions = frozenset(aba.assumptions)
+        self.contraries = aba.contraries
+        self.facts = {h for h, body in aba.rules if not body}
+        self.size = [len(body) for _, body in aba.rules]
+        self.heads = [h for h, _ in aba.rules]
+        self.uses = {}
+        for i, (_, body) in enumerate(aba.rules):
+            for b in body:
+                self.uses.setdefault(b, []).append(i)
+        self._grounded = None
+
+    def ids(self, names):
+        """Assumptions (atom numbers) of `names`; None when one is none."""
+        out = set()
+        for n in names:
+            a = int(n) if n.isdigit() else None
+            if a not in self.assumptions:
+                return None
+            out.add(a)
+        return out
+
+    def closure(self, s):
+        left = self.size[:]
+        got = set(s) | self.facts
+        todo = list(got)
+        while todo:
+            for i in self.uses.get(todo.pop(), ()):
+                left[i] -= 1
+                if left[i] == 0 and self.heads[i] not in got:
+                    got.add(self.heads[i])
+                    todo.append(self.heads[i])
+        return got
+
+    def hit(self, th):
+        """The assumptions a set whose Th is `th` attacks."""
+        return {a for a, cs in self.contraries.items() if cs & th}
+
+    def conflict_free(self, s):
+        return not (self.hit(self.closure(s)) & s)
+
+    def defended(self, s):
+        safe = self.assumptions - self.hit(self.closure(s))
+        return self.assumptions - self.hit(self.closure(safe))
+
+    @property
+    def grounded(self):
+        # Defence is monotone: iterated from the empty set it grows by an
+        # assumption a round at least, until it stays.
+        if self._grounded is None:
+            s = set()
+            for _ in range(len(self.assumptions) + 1):
+                d = self.defended(s)
+                if d == s:
+                    break
+                s = d
+            self._grounded = frozenset(s)
+        return self._grounded
+
+    def check(self, ext, semantics):
+        """(passed, left open), as check_extension for frameworks."""
+        s = self.ids(ext)
+        if s is None:
+            return False, ""
+        hit = self.hit(self.closure(s))
+        if hit & s:
+            return False, ""
+        if semantics == "GR":
+            return s == self.grounded, ""
+        if semantics == "ST":
+            return hit == self.assumptions - s, ""
+        d = self.defended(s)
+        if not s <= d or (semantics in ("CO", "PR") and d != s):
+            return False, ""
+        return True, LEFT_OPEN.get(semantics, "")
+
+    def derives(self, ext, query):
+        s = self.ids(ext)
+        return s is not None and query.isdigit() and int(query) in self.closure(s)
+
+    def decided(self, task, query):
+        """YES/NO where the grounded set (or the empty set, for DS-AD)
+        settles a query: every complete extension holds the grounded set
+        and no admissible set holds an assumption it attacks or one that
+        attacks itself."""
+        kind, sem = task[:2], task[3:]
+        if not query.isdigit() or not 1 <= int(query) <= self.aba.n:
+            return None
+        q = int(query)
+        if kind == "DS" and sem == "AD":  # the empty set is admissible
+            return "YES" if q in self.closure(()) else "NO"
+        th = self.closure(self.grounded)
+        if sem == "GR" or (kind == "DS" and sem == "CO"):
+            return "YES" if q in th else "NO"
+        excluded = q in self.assumptions and (q in self.hit(th) or not self.conflict_free({q}))
+        if kind == "DC":
+            if excluded:
+                return "NO"
+            if q in th and sem != "ST":  # a stable extension may not exist
+                return "YES"
+        if kind == "DS" and sem == "PR":
+            if q in th:
+                return "YES"
+            if excluded:
+                return "NO"
+        return None
+
+
 def check_extension(facts, ext, semantics):
     """(passed, left open) for a printed extension: conflict-free always;
     complete (admissible and holding all it defends) under CO, PR, SST and
@@ -235,7 +350,7 @@ def facts_cached(path, fmt):
     if path not in _facts:
         if len(_facts) > 64:
             _facts.clear()
-        _facts[path] = Facts(read_framework(path, fmt))
+        _facts[path] = AbaFacts(read_aba(path)) if fmt == "aba" else Facts(read_framework(path, fmt))
     return _facts[path]
 
 
@@ -267,10 +382,24 @@ def judge(case, out_text, err_text=""):
         # Two different valid extensions are no disagreement: compare
         # existence (GR and ID, with exactly one, by equality).
         r["answer_key"] = "EXT"
-    if sem not in SEMANTICS:
+    aba = case["format"] == "aba"
+    if sem not in (ABA_SEMANTICS if aba else SEMANTICS):
         r["unchecked"] = "answer"
         return answer, r
     facts = facts_cached(case["path"], case["format"])
+    if aba:
+        check = facts.check
+        decide = facts.decided
+        holds = facts.derives
+    else:
+        def check(e, sem_):
+            return check_extension(facts, e, sem_)
+
+        def decide(t, q):
+            return decided(facts, t, q)
+
+        def holds(e, q):
+            return q in e
     oks, open_ = [], set()
     if kind == "SE" and answer == "NO":
         if sem == "ST":
@@ -284,24 +413,29 @@ def judge(case, out_text, err_text=""):
         if len(exts) > TEST_MAX:  # each test walks the framework: keep a large list's cost bounded
             open_.add("extensions past the first %d" % TEST_MAX)
         for e in exts[:TEST_MAX]:
-            ok, left = check_extension(facts, e, sem)
+            ok, left = check(e, sem)
             oks.append(ok)
             open_.update([left] if left else [])
         if kind == "EE":
             if sem in ("GR", "ID") and len(exts) > 1:
                 oks.append(False)
+            if aba and sem in ("AD", "CO"):  # the empty set, the grounded set: always there
+                oks.append((facts.grounded if sem == "CO" else frozenset()) in
+                           {frozenset(facts.ids(e) or ()) for e in exts})
             if all(oks) and sem in ("PR", "SST", "STG") and len(exts) < 500:
                 oks.append(not nested(facts, exts, sem != "PR"))
             if sem not in ("GR", "ID"):
                 open_.add("list completeness")
     else:
         q = case["query"]
-        sure = decided(facts, task, q)
+        sure = decide(task, q)
         if sure is not None:
             oks.append(answer == sure)
         if witness is not None:
-            ok, left = check_extension(facts, witness, sem)
-            oks.append(ok and ((q in witness) == (answer == "YES")))
+            # An admissible set deriving an ABA query proves DC-PR: it
+            # lies in a preferred one.
+            ok, left = check(witness, "AD" if aba and kind == "DC" and sem == "PR" else sem)
+            oks.append(ok and (holds(witness, q) == (answer == "YES")))
             # A complete extension holding the query proves DC-CO and
             # DC-PR (it lies in a preferred one).
             if left and not (kind == "DC" and sem == "PR"):

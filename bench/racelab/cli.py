@@ -12,10 +12,10 @@ import subprocess
 import sys
 import time
 
-from racelab.common import FORMATS, HERE, LAUNCHER, TASK_RE, UsageError, warn
+from racelab.common import FORMATS, HERE, LAUNCHER, TASK_RE, UsageError, kind_of, warn
 from racelab.configs import gather_configs
 from racelab.distrib import run_parallel, worker_main, write_slurm
-from racelab.instances import expand_instances, make_cases
+from racelab.instances import expand_instances, format_of, make_cases
 from racelab.report import write_outputs
 from racelab.results import merge
 from racelab.runner import Progress, run_local
@@ -61,11 +61,12 @@ their ARGS after these. Status: solved (an answer was printed), timeout, fail
       help="framework files, folders (walked), globs, list files or @LIST")
     a("--instance-list", action="append", metavar="FILE", default=[],
       help="a file naming one instance a line (relative to the file)")
-    a("--formats", default="apx,tgf,i23", metavar="F,F",
-      help="formats taken from folders and globs, preferred first when a framework "
-      "comes in several (default apx,tgf,i23)")
+    a("--formats", default="apx,tgf,i23,aba", metavar="F,F",
+      help="formats taken from folders and globs (also gzip, xz or bzip2 compressed), "
+      "preferred first when a framework comes in several (default apx,tgf,i23,aba)")
     a("--tasks", default="EE-PR", metavar="T,T",
-      help="tasks that tarvind --problems lists, e.g. EE-PR,SE-ST,DC-SST (default EE-PR)")
+      help="tasks that tarvind --problems or --problems aba lists, e.g. EE-PR,SE-ST,DC-SST "
+      "(default EE-PR); each runs on the instances of the kinds that list it")
     a("--timeout", type=float, metavar="SECONDS",
       help="per-run time limit (default 60; with --merge, that of the merged runs)")
     a("--jobs", type=int, metavar="N",
@@ -94,27 +95,44 @@ their ARGS after these. Status: solved (an answer was printed), timeout, fail
 
 
 @functools.lru_cache(maxsize=None)
-def tarvind_problems(tarvind):
-    """The tasks `tarvind --problems` lists, asked once per run."""
+def tarvind_problems(tarvind, kind="af"):
+    """The tasks `tarvind --problems` (kind "af") or `tarvind --problems
+    aba` lists, asked once per run."""
+    cmd = [tarvind, "--problems"] + (["aba"] if kind == "aba" else [])
     try:
-        res = subprocess.run([tarvind, "--problems"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        res = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, text=True, timeout=30)
     except (OSError, subprocess.TimeoutExpired) as e:
-        raise UsageError("%s --problems: %s" % (tarvind, getattr(e, "strerror", None) or e))
+        raise UsageError("%s: %s" % (shlex.join(cmd), getattr(e, "strerror", None) or e))
     line = res.stdout.strip()
     tasks = [t.strip() for t in line[1:-1].split(",") if t.strip()] if line[:1] + line[-1:] == "[]" else []
     if res.returncode != 0 or not tasks:
-        raise UsageError("%s --problems printed no task list" % tarvind)
+        raise UsageError("%s printed no task list" % shlex.join(cmd))
     return tuple(tasks)
 
 
-def parse_tasks(text, known=None):
-    """Tasks of --tasks; with `known` (tarvind's list) only those, else any
-    of the task shape."""
+def task_lists(tarvind, kinds):
+    """The task list of each kind; that of ABA only where it is needed, so a
+    tarvind without ABA still races abstract frameworks."""
+    lists = {"af": tarvind_problems(tarvind)}
+    try:
+        lists["aba"] = tarvind_problems(tarvind, "aba")
+    except UsageError:
+        if "aba" in kinds:
+            raise
+        lists["aba"] = ()
+    return lists
+
+
+def parse_tasks(text, lists=None):
+    """Tasks of --tasks; with `lists` (tarvind's, by kind) only those, else
+    any of the task shape."""
     tasks = [t.strip() for t in text.split(",") if t.strip()]
     for t in tasks:
-        if known is not None and t not in known:
-            raise UsageError("unknown task %s: tarvind --problems lists %s" % (t, ",".join(known)))
+        if lists is not None and not any(t in known for known in lists.values()):
+            raise UsageError("unknown task %s: tarvind --problems lists %s%s" % (
+                t, ",".join(lists["af"]),
+                "; --problems aba lists %s" % ",".join(lists["aba"]) if lists.get("aba") else ""))
         if not TASK_RE.match(t):
             raise UsageError("unknown task %s" % t)
     if not tasks:
@@ -238,14 +256,18 @@ def main(argv=None):
     if not instances:
         raise UsageError("no instances (--instances)")
     tarvind = os.path.abspath(args.tarvind or default_tarvind())
+    lists = None
     if os.access(tarvind, os.X_OK):
-        tasks = parse_tasks(args.tasks, tarvind_problems(tarvind))
+        lists = task_lists(tarvind, {kind_of(format_of(i)) for i in instances})
+        tasks = parse_tasks(args.tasks, lists)
     elif any(c.kind == "tarvind" for c in configs):
         raise UsageError("no executable tarvind at %s (--tarvind)" % tarvind)
     else:  # other solvers only: nothing lists the tasks
         warn("no tarvind at %s to list the tasks: task names not checked" % tarvind)
         tasks = parse_tasks(args.tasks)
-    cases = make_cases(configs, instances, tasks, args.seed, args.queries, args.repeat)
+    cases = make_cases(configs, instances, tasks, args.seed, args.queries, args.repeat, lists)
+    if not cases:
+        raise UsageError("no runs: no instance fits the tasks")
     meta["configs"] = [{"name": c.name, "kind": c.kind, "words": c.words} for c in configs]
     meta.update({"tarvind": tarvind, "timeout": args.timeout, "seed": args.seed,
                  "tasks": tasks, "instances": len(instances)})

@@ -8,8 +8,22 @@ import sys
 HERE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
 LAUNCHER = os.path.join(HERE, "race")
 TASK_RE = re.compile(r"^[A-Z]{2}-[A-Z0-9]+$")
-FORMATS = {".apx": "apx", ".tgf": "tgf", ".af": "i23", ".i23": "i23"}
+FORMATS = {".apx": "apx", ".tgf": "tgf", ".af": "i23", ".i23": "i23", ".aba": "aba"}
+COMPRESSED = (".gz", ".xz", ".bz2")  # tarvind reads these by itself
 NAME_RE = re.compile(r"^[A-Za-z0-9_.+-]+$")
+
+
+
+
+def kind_of(fmt):
+    """The kind of framework a format holds: "aba" or "af"."""
+    return "aba" if fmt == "aba" else "af"
+
+
+def task_label(task, fmt):
+    """A task as tables show it: ABA tasks share names with AF tasks but
+    not their meaning, so they are kept apart."""
+    return task + " (ABA)" if fmt == "aba" else task
 
 
 class UsageError(Exception):

@@ -1,21 +1,41 @@
-"""Instances: finding framework files, reading them, choosing DC/DS
-queries and laying out the cases of a race."""
+"""Instances: finding framework files (abstract and ABA), reading them,
+choosing DC/DS queries and laying out the cases of a race."""
+import bz2
 import glob
+import gzip
+import lzma
 import os
 import random
 
-from racelab.common import FORMATS, UsageError, warn
+from racelab.common import COMPRESSED, FORMATS, UsageError, kind_of, warn
 from racelab.configs import Config
 
 
+def split_name(path):
+    """(stem, extension, compression suffix or "")."""
+    base, ext = os.path.splitext(path)
+    packed = ""
+    if ext.lower() in COMPRESSED:
+        packed = ext
+        base, ext = os.path.splitext(base)
+    return base, ext, packed
+
+
 def format_of(path):
-    return FORMATS.get(os.path.splitext(path)[1].lower())
+    return FORMATS.get(split_name(path)[1].lower())
+
+
+def open_text(path):
+    opener = {".gz": gzip.open, ".xz": lzma.open, ".bz2": bz2.open}.get(split_name(path)[2].lower(), open)
+    return opener(path, "rt", encoding="utf-8", errors="replace")
 
 
 def expand_instances(paths, formats, lists):
     """Files, folders (walked), globs and list files (one path a line,
     relative to the list) -> framework paths, each once. In a folder or glob
-    a framework kept in several formats is taken once, in `formats` order."""
+    a framework kept in several formats is taken once, in `formats` order,
+    a plain file before a compressed one; an ABA file is no copy of an AF
+    file of the same stem."""
     found, seen = [], set()
 
     def add(path):
@@ -29,9 +49,9 @@ def expand_instances(paths, formats, lists):
         for p in sorted(candidates):
             fmt = format_of(p)
             if fmt in formats:
-                by_stem.setdefault(os.path.splitext(p)[0], []).append(p)
+                by_stem.setdefault((split_name(p)[0], kind_of(fmt)), []).append(p)
         for stem in sorted(by_stem):
-            add(min(by_stem[stem], key=lambda p: formats.index(format_of(p))))
+            add(min(by_stem[stem], key=lambda p: (formats.index(format_of(p)), bool(split_name(p)[2]))))
 
     def read_list(path):
         base = os.path.dirname(path)
@@ -87,7 +107,7 @@ def read_framework(path, fmt, with_attacks=True):
         name = name.strip()
         return index.get(name)
 
-    with open(path, encoding="utf-8", errors="replace") as f:
+    with open_text(path) as f:
         if fmt == "apx":
             for line in f:
                 p = line.find("(")
@@ -135,32 +155,97 @@ def read_framework(path, fmt, with_attacks=True):
     return Framework(names, attacks)
 
 
+class Aba:
+    """A flat ABA framework: atoms 1..n, assumptions in file order, the
+    contraries of each assumption and rules as (head, body set)."""
+
+    def __init__(self, n, assumptions, contraries, rules):
+        self.n, self.assumptions, self.contraries, self.rules = n, assumptions, contraries, rules
+
+
+def read_aba(path, with_rules=True):
+    """`p aba N`, `a x`, `c x y`, `r h b1 .. bk`, `#` comments; lines that
+    name no atom of 1..N are left out, as they cannot change a check."""
+    n, assumptions, contraries, rules, seen = 0, [], {}, [], set()
+
+    def atoms(words):
+        try:
+            xs = [int(w) for w in words]
+        except ValueError:
+            return None
+        return xs if all(1 <= x <= n for x in xs) else None
+
+    with open_text(path) as f:
+        for line in f:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            head = words[0]
+            if head == "p":
+                if len(words) >= 3 and words[2].isdigit():
+                    n = int(words[2])
+            elif head == "a" and len(words) == 2:
+                x = atoms(words[1:])
+                if x and x[0] not in seen:
+                    seen.add(x[0])
+                    assumptions.append(x[0])
+            elif not with_rules:
+                continue
+            elif head == "c" and len(words) == 3:
+                x = atoms(words[1:])
+                if x:
+                    contraries.setdefault(x[0], set()).add(x[1])
+            elif head == "r" and len(words) >= 2:
+                x = atoms(words[1:])
+                if x:
+                    rules.append((x[0], frozenset(x[1:])))
+    # A contrary given to a non-assumption attacks nothing.
+    contraries = {a: c for a, c in contraries.items() if a in seen}
+    return Aba(n, assumptions, contraries, rules)
+
+
+def query_names(path, fmt):
+    """What DC/DS may ask about: the arguments, or an ABA file's
+    assumptions (atom numbers)."""
+    if fmt == "aba":
+        return [str(a) for a in read_aba(path, with_rules=False).assumptions]
+    return read_framework(path, fmt, with_attacks=False).names
+
+
 def pick_queries(names, seed, instance, task, count):
     """The same arguments for every configuration: drawn from the instance's
     names by a generator seeded with the seed, the instance's file name
-    (without folder and extension, so the APX and TGF copies and any working
-    folder agree) and the task."""
+    (without folder, extension and compression, so the APX and TGF copies
+    and any working folder agree) and the task."""
     if not names:
         return []
-    stem = os.path.splitext(os.path.basename(instance))[0]
+    stem = os.path.basename(split_name(instance)[0])
     rng = random.Random("%s|%s|%s" % (seed, stem, task))
     count = min(count, len(names))
     return [names[i] for i in sorted(rng.sample(range(len(names)), count))]
 
 
-def make_cases(configs, instances, tasks, seed, queries, reps):
+def make_cases(configs, instances, tasks, seed, queries, reps, lists=None):
+    """The runs of a race. `lists` maps a kind ("af", "aba") to the tasks
+    tarvind lists for it: a task runs only on the instances of a kind that
+    lists it; without `lists` every task runs on every instance."""
     cases = []
+    ran = set()
     for inst in instances:
         fmt = format_of(inst)
         names = None
         for task in tasks:
+            if lists is not None and task not in lists.get(kind_of(fmt), ()):
+                continue
+            ran.add(task)
             qs = [""]
             if task[:2] in ("DC", "DS"):
                 if names is None:
-                    names = read_framework(inst, fmt, with_attacks=False).names
+                    names = query_names(inst, fmt)
                 qs = pick_queries(names, seed, inst, task, queries)
                 if not qs:
-                    warn("%s has no arguments: no %s runs" % (inst, task))
+                    warn("%s has no %s: no %s runs" % (
+                        inst, "assumptions" if fmt == "aba" else "arguments", task))
             for q in qs:
                 for rep in range(1, reps + 1):
                     for c in configs:
@@ -168,6 +253,9 @@ def make_cases(configs, instances, tasks, seed, queries, reps):
                                       "instance": inst, "path": os.path.abspath(inst),
                                       "format": fmt, "task": task,
                                       "query": q, "rep": rep})
+    for task in tasks:
+        if task not in ran:
+            warn("%s: no instance of a kind that lists it, no runs" % task)
     for i, case in enumerate(cases):
         case["id"] = i
     return cases

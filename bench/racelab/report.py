@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import sys
 
-from racelab.common import UsageError, warn
+from racelab.common import UsageError, task_label, warn
 from racelab.instances import family_of
 from racelab.results import (VBS, case_key, case_outcomes, cactus_series, check_rows,
                              instance_table, rank, summarize, write_csv)
@@ -27,7 +27,7 @@ def unchecked_note(rows):
     open_ = {}
     for r in rows:
         if r["check"].startswith("UNCHECKED"):
-            open_.setdefault(r["task"], set()).update(
+            open_.setdefault(task_label(r["task"], r.get("format")), set()).update(
                 w.strip() for w in (r.get("unchecked") or "answer").split(","))
     if not open_:
         return ""
@@ -94,7 +94,7 @@ def gnuplot_quote(s):
 
 
 def slug(text):
-    return re.sub(r"[^A-Za-z0-9_.+-]", "_", text)
+    return re.sub(r"[^A-Za-z0-9_.+-]+", "_", text).rstrip("_") or "_"
 
 
 TERMS = (("pngcairo size 900,600 noenhanced", "png"), ("svg size 900,600 noenhanced", "svg"))
@@ -200,7 +200,7 @@ def plot(out_dir, rows, timeout, scatter_pair, families=False):
         names = sorted(n for n in got if n != VBS) + ([VBS] if VBS in got else [])
         return [(n + (" (DISAGREE)" if n in wrong else ""), got[n]) for n in names]
 
-    tasks = sorted({r["task"] for r in rows})
+    tasks = sorted({case_key(r)[1] for r in rows})
     made, script = [], []
     wanted = [("cactus", "Solved cases against time, all tasks", lambda k: True)]
     wanted += [("cactus_" + slug(t), "Solved cases against time, %s" % t, lambda k, t=t: k[1] == t)
@@ -210,7 +210,7 @@ def plot(out_dir, rows, timeout, scatter_pair, families=False):
         wanted += [("cactus_%s_%s" % (slug(t), slug(f)), "%s on %s" % (t, f),
                     lambda k, t=t, f=f: k[1] == t and family_of(k[0]) == f)
                    for t in tasks for f in fams
-                   if any(r["task"] == t and family_of(r["instance"]) == f for r in rows)]
+                   if any(case_key(r)[1] == t and family_of(r["instance"]) == f for r in rows)]
     for name, title, select in wanted:
         script += cactus_script(out_dir, pdir, name, title, series(select), timeout)
         made.append(name)

@@ -8,7 +8,7 @@ import os
 import statistics
 
 from racelab.answers import COMPLETE_BASED, SEMANTICS, extensions_of, facts_cached, parse_output
-from racelab.common import UsageError
+from racelab.common import UsageError, task_label
 from racelab.instances import family_of
 from racelab.runner import read_text
 
@@ -21,7 +21,8 @@ VBS = "virtual best"
 
 
 def case_key(row):
-    return (row["instance"], row["task"], row["query"])
+    """(instance, task as tables show it, query)."""
+    return (row["instance"], task_label(row["task"], row.get("format")), row["query"])
 
 
 def proven(rs):
@@ -53,7 +54,8 @@ def compare_ranges(rows, base=None):
     (SST) or conflict-free (STG) sets: one whose range lies strictly inside
     that of a tested extension of any run on the same instance is INVALID."""
     wanted = {r["instance"] for r in rows if r["status"] == "solved" and r.get("valid") != "no"
-              and r["task"][3:] in ("SST", "STG") and os.path.isfile(r["instance"])}
+              and r["task"][3:] in ("SST", "STG") and r.get("format") != "aba"
+              and os.path.isfile(r["instance"])}
     pools = {}  # instance -> [(range, complete, config)]
     for r in rows:
         sem = r["task"][3:]
@@ -155,7 +157,8 @@ def summarize(rows, timeout):
             solvers_of.setdefault(key, set()).add(config)
     groups = {}
     for r in rows:
-        groups.setdefault((r["config"], r["task"]), {}).setdefault(case_key(r), []).append(r)
+        key = case_key(r)
+        groups.setdefault((r["config"], key[1]), {}).setdefault(key, []).append(r)
     table = []
     for (config, task), cases in sorted(groups.items()):
         solved_times, par2, wrong, bts, stat, unique = [], [], 0, [], {}, 0

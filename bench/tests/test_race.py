@@ -2,6 +2,7 @@
 arithmetic, answer parsing and checking, the limit killing a whole process
 group, and the outputs of small races."""
 import csv
+import gzip
 import html
 import json
 import os
@@ -199,6 +200,72 @@ class Answers(unittest.TestCase):
             shutil.rmtree(d)
 
 
+class Aba(unittest.TestCase):
+    """Flat ABA on mini.aba: grounded {1, 3}; complete also {1, 3, 4} (the
+    one stable set, deriving 10) and {1, 3, 5}; 6 attacks itself."""
+    MINI = os.path.join(FIX, "mini.aba")
+
+    def test_checks_follow_the_definitions(self):
+        facts = answers.AbaFacts(instances.read_aba(self.MINI))
+        self.assertEqual(facts.grounded, {1, 3})
+        for ext, sem, want in [
+                ({"1"}, "AD", (True, "")), ({"1"}, "CO", (False, "")),  # 3 is defended and left out
+                ({"3"}, "AD", (False, "")),  # 2 attacks it, unanswered
+                ({"1", "2"}, "AD", (False, "")), ({"4", "5"}, "AD", (False, "")),
+                ({"6"}, "AD", (False, "")), ({"7"}, "CO", (False, "")),  # 7 is no assumption
+                ({"1", "3"}, "GR", (True, "")), ({"1"}, "GR", (False, "")),
+                ({"1", "3", "5"}, "CO", (True, "")), ({"1", "3", "5"}, "ST", (False, "")),  # 6 untouched
+                ({"1", "3", "4"}, "ST", (True, "")), ({"1", "3", "4"}, "PR", (True, "maximality"))]:
+            with self.subTest(ext=ext, sem=sem):
+                self.assertEqual(facts.check(ext, sem), want)
+        for task, q, want in [("DC-GR", "3", "YES"), ("DS-GR", "10", "NO"), ("DS-CO", "1", "YES"),
+                              ("DC-CO", "2", "NO"),  # the grounded set attacks it
+                              ("DC-PR", "6", "NO"), ("DC-AD", "3", "YES"), ("DS-PR", "3", "YES"),
+                              ("DS-PR", "2", "NO"), ("DS-AD", "1", "NO"), ("DS-AD", "11", "YES"),
+                              ("DC-ST", "1", None), ("DC-CO", "4", None), ("DS-ST", "2", None)]:
+            with self.subTest(task=task, q=q):
+                self.assertEqual(facts.decided(task, q), want)
+
+    def test_judging_answers(self):
+        for task, q, out, want in [
+                ("DC-CO", "10", "YES\nw 1 3 4\n", ("yes", "")),  # derives the query atom
+                ("DC-CO", "10", "YES\nw 1 3 5\n", ("no", "")),
+                ("DS-PR", "10", "NO\nw 1 3 5\n", ("yes", "maximality")),
+                ("DS-PR", "4", "NO\nw 1 3 4\n", ("no", "")),  # the witness holds the query
+                ("DC-PR", "5", "YES\nw 5\n", ("yes", "")),  # admissible is proof enough
+                ("DC-ST", "5", "NO\n", ("", "answer")),
+                ("SE-ST", "", "w 1 3 5\n", ("no", "")), ("SE-GR", "", "w 1 3\n", ("yes", "")),
+                ("SE-CO", "", "NO\n", ("no", "")),
+                ("EE-CO", "", "w 1 3 4\nw 1 3 5\n", ("no", "")),  # the grounded set is missing
+                ("EE-AD", "", "w 1\n", ("no", "")),  # so is the empty set
+                ("EE-PR", "", "w 1 3\nw 1 3 4\n", ("no", "")),
+                ("SE-SST", "", "w 1\n", ("", "answer"))]:  # no ABA semantics
+            with self.subTest(task=task, q=q, out=out):
+                case = {"task": task, "query": q, "path": self.MINI, "format": "aba"}
+                _, r = answers.judge(case, out)
+                self.assertEqual((r["valid"], r["unchecked"]), want)
+
+    def test_finding_reading_and_queries(self):
+        d = tempfile.mkdtemp()
+        try:
+            # An ABA file is no copy of an AF file of the same stem; c.af is one of c.apx.
+            shutil.copy(os.path.join(FIX, "cycle3.af"), os.path.join(d, "m.af"))
+            shutil.copy(os.path.join(FIX, "cycle3.apx"), os.path.join(d, "c.apx"))
+            shutil.copy(os.path.join(FIX, "cycle3.af"), os.path.join(d, "c.af"))
+            packed = os.path.join(d, "m.aba.gz")
+            with open(self.MINI, "rb") as src, gzip.open(packed, "wb") as dst:
+                dst.write(src.read())
+            got = instances.expand_instances([d], ["apx", "tgf", "i23", "aba"], [])
+            self.assertEqual([os.path.basename(p) for p in got], ["c.apx", "m.aba.gz", "m.af"])
+            self.assertEqual(instances.format_of(packed), "aba")
+            a, b = instances.read_aba(packed), instances.read_aba(self.MINI)
+            self.assertEqual((a.n, a.assumptions, a.contraries, a.rules),
+                             (b.n, b.assumptions, b.contraries, b.rules))
+            self.assertEqual(instances.query_names(packed, "aba"), ["1", "2", "3", "4", "5", "6"])
+        finally:
+            shutil.rmtree(d)
+
+
 class Limits(Scratch):
     def test_grandchild_past_the_limit_is_killed(self):
         pidfile = os.path.join(self.dir, "pid")
@@ -352,6 +419,43 @@ class Tasks(Scratch):
         self.assertEqual({(r["config"], r["task"]): (r["valid"], r["check"]) for r in again}, got)
 
 
+class AbaRace(Scratch):
+    def test_aba_and_af_tasks_on_their_own_kinds(self):
+        # Conflicting witnesses, no stable set, and an EE-CO list without the grounded set.
+        liar = self.script("liar", 'case "$2" in DC-*) echo YES; echo w 4 5;; EE-CO) echo w 1 3 4;; '
+                           '*) echo NO;; esac\n')
+        folder = os.path.join(self.dir, "inst")
+        os.makedirs(folder)
+        with open(os.path.join(FIX, "mini.aba"), "rb") as src, \
+                gzip.open(os.path.join(folder, "mini.aba.gz"), "wb") as dst:
+            dst.write(src.read())
+        shutil.copy(os.path.join(FIX, "cycle3.apx"), folder)
+        rc, rows, out = self.race("--config", "t=", "--config", "d=-d 1", "--solver", "liar=" + liar,
+                                  "--instances", folder, "--tasks", "DC-CO,SE-ST,EE-CO,EE-SST")
+        self.assertEqual(rc, 1)
+        aba = [r for r in rows if r["format"] == "aba"]
+        self.assertEqual(sorted({r["task"] for r in aba}), ["DC-CO", "EE-CO", "SE-ST"])
+        self.assertIn("EE-SST", {r["task"] for r in rows if r["format"] == "apx"})
+        by = {(r["config"], r["task"]): r for r in aba}
+        q = by[("t", "DC-CO")]["query"]
+        self.assertIn(q, ["1", "2", "3", "4", "5", "6"])  # an assumption
+        self.assertIn("-fo aba -a %s" % q, by[("t", "DC-CO")]["command"])
+        self.assertEqual((by[("t", "SE-ST")]["answer"], by[("t", "EE-CO")]["answer"]),
+                         ("[1,3,4]", "[[1,3,4],[1,3,5],[1,3]]"))
+        for c in ("t", "d"):
+            self.assertEqual({by[(c, t)]["valid"] for t in ("DC-CO", "SE-ST", "EE-CO")}, {"yes"})
+            self.assertNotIn("DISAGREE", by[(c, "DC-CO")]["check"] + by[(c, "SE-ST")]["check"])
+        self.assertEqual(by[("liar", "DC-CO")]["check"], "INVALID" if by[("t", "DC-CO")]["answer"] == "YES"
+                         else "INVALID+DISAGREE")
+        self.assertEqual(by[("liar", "SE-ST")]["check"], "UNCHECKED+DISAGREE")  # a stable set exists
+        self.assertEqual(by[("liar", "EE-CO")]["check"], "INVALID+DISAGREE")
+        summary = read(os.path.join(out, "summary.md"))
+        self.assertIn("| t | DC-CO (ABA) | 1 | 1 |", summary)
+        self.assertIn("| t | DC-CO | 1 | 1 |", summary)
+        self.assertIn("mini.aba.gz SE-ST (ABA): d=[1,3,4]", summary)
+        self.assertIn("DC-CO (ABA)", read(os.path.join(out, "report.html")))
+
+
 class Outputs(Scratch):
     def test_race_writes_every_output_and_merges(self):
         self.assertTrue(shutil.which("gnuplot"), "gnuplot is needed (Debian package gnuplot-nox)")
@@ -473,6 +577,7 @@ class Outputs(Scratch):
         for argv in (["--config", "bad name=-H x", "--instances", FIX],
                      ["--instances", os.path.join(self.dir, "none")],
                      ["--instances", FIX, "--tasks", "XX-PR"],
+                     ["--instances", os.path.join(FIX, "mini.aba"), "--tasks", "EE-SST"],  # no ABA task
                      ["--config", "a=", "--config", "a=", "--instances", FIX]):
             with self.subTest(argv=argv):
                 res = subprocess.run([sys.executable, RACE, "--tarvind", TARVIND, "--out", self.dir] + argv,
