@@ -10,7 +10,7 @@ BACKTRACKS_RE = re.compile(r"^Number of backtracks:\s*(\d+)\s*$")
 # tarvind -d N prints its statistics on stderr; the count lines on stdout
 # are left out for i23 input.
 STAT_BACKTRACKS_RE = re.compile(r"^stat backtracks (\d+)\s*$", re.M)
-SEMANTICS = ("CO", "PR", "ST", "GR", "SST", "STG", "ID")
+SEMANTICS = ("AD", "CO", "PR", "ST", "GR", "SST", "STG", "ID")
 ABA_SEMANTICS = ("AD", "CO", "PR", "ST", "GR")
 COMPLETE_BASED = ("CO", "PR", "GR", "SST", "ID")  # every extension is complete
 SHOW_MAX = 60  # longer answers are kept in runs.csv as a digest
@@ -294,6 +294,8 @@ def check_extension(facts, ext, semantics):
         return s == facts.grounded, ""
     if semantics == "ST":
         return len(facts.range_of(s)) == facts.n, ""
+    if semantics == "AD":
+        return s <= facts.defended(s), ""
     if semantics in COMPLETE_BASED and facts.defended(s) != s:
         return False, ""
     if semantics == "ID" and not facts.grounded <= s:
@@ -310,9 +312,11 @@ def decided(facts, task, query):
         return None
     if sem == "GR" or (kind == "DS" and sem == "CO"):
         return "YES" if a in facts.grounded else "NO"
+    if kind == "DS" and sem == "AD":  # the empty set is admissible
+        return "NO"
     if a in facts.self_attacking:  # in no conflict-free set
         return "NO" if kind == "DC" or sem != "ST" else None
-    if sem in COMPLETE_BASED:
+    if sem in COMPLETE_BASED or sem == "AD":  # DC-AD is DC-CO
         if a in facts.grounded:
             return "YES"
         if a in facts.grounded_out:
@@ -419,8 +423,8 @@ def judge(case, out_text, err_text=""):
         if kind == "EE":
             if sem in ("GR", "ID") and len(exts) > 1:
                 oks.append(False)
-            if aba and sem in ("AD", "CO"):  # the empty set, the grounded set: always there
-                oks.append((facts.grounded if sem == "CO" else frozenset()) in
+            if sem in ("AD", "CO"):  # the empty set, the grounded set: always there
+                oks.append((frozenset(facts.grounded) if sem == "CO" else frozenset()) in
                            {frozenset(facts.ids(e) or ()) for e in exts})
             if all(oks) and sem in ("PR", "SST", "STG") and len(exts) < 500:
                 oks.append(not nested(facts, exts, sem != "PR"))

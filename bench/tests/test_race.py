@@ -140,12 +140,15 @@ class Answers(unittest.TestCase):
                 (chain, {"a", "c"}, "SST", (True, "range maximality")),
                 (chain, {"b"}, "STG", (True, "range maximality")), (chain, {"d"}, "STG", (False, "")),
                 (chain, {"a", "c"}, "ID", (True, "ideality")), (cycle, {"y"}, "ID", (True, "ideality")),
-                (chain, {"a", "c"}, "ST", (False, ""))]:  # d is neither in nor attacked
+                (chain, {"a", "c"}, "ST", (False, "")),  # d is neither in nor attacked
+                (chain, set(), "AD", (True, "")), (chain, {"c"}, "AD", (False, "")),  # b unanswered
+                (cycle, {"x"}, "AD", (True, ""))]:
             with self.subTest(ext=ext, sem=sem):
                 self.assertEqual(answers.check_extension(facts, ext, sem), want)
         for task, q, want in [("DS-CO", "c", "YES"), ("DS-CO", "b", "NO"), ("DC-GR", "a", "YES"),
                               ("DC-PR", "b", "NO"), ("DS-SST", "a", "YES"), ("DC-ST", "b", "NO"),
-                              ("DC-STG", "d", "NO"), ("DS-ST", "d", None), ("DS-STG", "b", None)]:
+                              ("DC-STG", "d", "NO"), ("DS-ST", "d", None), ("DS-STG", "b", None),
+                              ("DS-AD", "a", "NO"), ("DC-AD", "b", "NO"), ("DC-AD", "a", "YES")]:
             with self.subTest(task=task, q=q):
                 self.assertEqual(answers.decided(chain, task, q), want)
         self.assertEqual(answers.decided(cycle, "DC-PR", "x"), None)
@@ -165,6 +168,7 @@ class Answers(unittest.TestCase):
                 ("EE-CO", "", "w\nw 2\nw 1 3\n", "", ("yes", "list completeness")),
                 ("EE-PR", "", "w\nw 2\nw 1 3\n", "", ("no", "")),  # [] lies inside [2]
                 ("EE-GR", "", "w\n", "", ("yes", "")),
+                ("EE-AD", "", "w 2\nw 1 3\n", "", ("no", "")),  # the empty set is missing
                 ("EE-ID", "", "NO\n", "", ("no", "")),
                 ("SE-XX", "", "w 2\n", "", ("", "answer"))]:
             with self.subTest(task=task, q=q, out=out):
