@@ -76,12 +76,11 @@ AnswerChannel::AnswerChannel() {
       close(null_fd);
     }
   }
-  buffer = new Buffer(answer_fd);
-  previous = std::cout.rdbuf(buffer);
+  buffer = std::make_unique<Buffer>(answer_fd);
+  previous = std::cout.rdbuf(buffer.get());
 }
 
 AnswerChannel::~AnswerChannel() {
   std::cout.flush();
   std::cout.rdbuf(previous);
-  delete buffer;
 }

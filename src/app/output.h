@@ -2,6 +2,7 @@
 // diagnostics on standard error.
 #pragma once
 
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -31,6 +32,6 @@ class AnswerChannel {
 
  private:
   class Buffer;
-  Buffer* buffer;
+  std::unique_ptr<Buffer> buffer;
   std::streambuf* previous;
 };
