@@ -68,10 +68,13 @@ def main():
         else:
             runs.append(a)
     got = read_runs(runs)
+    # Only the cases the runs hold (engines.sh -k runs some tasks only).
+    ref = {k: v for k, v in ref.items() if k in got} if got else ref
     if factor is None:
         cal = read_runs(calib or runs)
-        ratios = [cal[k] / ref[k][0] for k in ref
-                  if k in cal and cal[k] != INF and ref[k][0] not in (INF, 0) and ref[k][0] >= 0.02]
+        full = read_ref(sys.argv[1])
+        ratios = [cal[k] / full[k][0] for k in full
+                  if k in cal and cal[k] != INF and full[k][0] not in (INF, 0) and full[k][0] >= 0.02]
         factor = med(ratios)
     print(f"machine factor: {factor:.3f}")
     print("\nmisses (time here / factor against the fastest other solver):")

@@ -157,6 +157,8 @@ TEST(SatOracle, AllTasksMatchBruteForce) {
         cfg.statistics = round % 5 == 0;
         cfg.witnesses = round % 4 != 3;
         cfg.walk_first = round % 3 == 1;
+        // Credulous queries split on the defenders at once.
+        if (round % 2 == 0) cfg.split_after = 0;
         if (!agrees(f, want, sem, cfg, where + (units ? " (units)" : ""))) return;
       }
   }

@@ -34,10 +34,11 @@ Framework pairs(int k) {
   return heur::make(d + 1, atts);
 }
 
-SatSolver::Config config(bool witnesses) {
+SatSolver::Config config(bool witnesses, bool split = false) {
   SatSolver::Config cfg;
   cfg.statistics = true;
   cfg.witnesses = witnesses;
+  if (split) cfg.split_after = 0;  // DC splits on the defenders at once
   return cfg;
 }
 
@@ -136,7 +137,7 @@ TEST(SatPreferred, AcceptanceMatchesBruteForceOnPartsAndWholes) {
       for (int a = 0; a < f.ar->arg_cnt; ++a)
         for (bool sceptical : {true, false}) {
           bool on_part = false;
-          SatSolver fresh(SatSolver::Semantics::PR, config(witnesses));
+          SatSolver fresh(SatSolver::Semantics::PR, config(witnesses, round % 3 == 0));
           ASSERT_TRUE(check(fresh, f, pr, a, sceptical, witnesses, where + " (fresh)", on_part));
           parts += on_part;
           ASSERT_TRUE(check(shared, f, pr, a, sceptical, witnesses, where, on_part));

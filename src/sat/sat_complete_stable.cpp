@@ -26,8 +26,7 @@ class Complete : public SatSemantics {
   Answer credulous(SatEngine& e, arg_t arg) const override {
     // A stable extension holding the argument is complete.
     extension_t w;
-    const SatEngine::Found found =
-        e.race(e.question(e.enc().in(arg)), {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
+    const SatEngine::Found found = e.ask_in(arg, w);
     if (found == SatEngine::Found::NONE) return answer(false);
     if (found == SatEngine::Found::SOLVER && e.run.choice.base == Encoding::Base::ADMISSIBLE)
       w = e.closure(w);

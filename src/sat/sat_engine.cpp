@@ -8,6 +8,7 @@
 #include "sat/sat_engine.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace {
 
@@ -170,7 +171,8 @@ std::vector<extension_t> SatEngine::enumerate(int max_cnt, const std::vector<int
 }
 
 SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableGoal& goal,
-                                 extension_t& ext, std::int64_t ticks_per_conflict) {
+                                 extension_t& ext, std::int64_t ticks_per_conflict,
+                                 std::int64_t last_budget) {
   bool posed = false;
   auto walk = [&](std::int64_t ticks) {
     if (run.walk_off) return false;
@@ -197,7 +199,8 @@ SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableG
     return found;
   };
   if (cfg.walk_first && walk(100000)) return Found::WALK;
-  for (std::int64_t budget = 1000;; budget *= 2) {
+  for (std::int64_t budget = FIRST_BUDGET;; budget *= 2) {
+    if (last_budget >= 0 && budget > last_budget) return Found::OPEN;
     for (int l : question) run.sat->assume(l);
     // Without the walk, no more stops: each costs the solver its momentum.
     const int r = run.walk_off ? (run.sat->solve() ? 10 : 20) : run.sat->solve_limited(budget);
@@ -210,10 +213,52 @@ SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableG
   }
 }
 
-std::vector<int> SatEngine::question(int l) {
-  if (!run.query_unit) return {l};
-  run.sat->clause(l);
-  return {};
+SatEngine::Found SatEngine::ask_in(arg_t arg, extension_t& ext) {
+  const StableGoal goal{{arg}, {}, {}};
+  if (!run.query_unit) return race({run.enc.in(arg)}, goal, ext, WALK_TICKS_DC);
+  run.sat->clause(run.enc.in(arg));
+  const Found found = race({}, goal, ext, WALK_TICKS_DC, cfg.split_after);
+  if (found != Found::OPEN) return found;
+  return split_on_defenders(arg, ext) ? Found::SOLVER : Found::NONE;
+}
+
+bool SatEngine::split_on_defenders(arg_t arg, extension_t& ext) {
+  enum : char { CONFLICT = 1, TRIED = 2 };
+  const AttackRelation& ar = *run.ar;
+  std::vector<char>& mark = run.mark;
+  for (arg_t b : ar.attacker_set(arg)) mark[b] = CONFLICT;
+  for (arg_t b : ar.attacked_set(arg)) mark[b] = CONFLICT;
+  auto candidate = [&](arg_t c) { return !mark[c] && run.enc.in(c) != FALSE_LIT; };
+  arg_t best = -1;
+  size_t fewest = SIZE_MAX;
+  for (arg_t b : ar.attacker_set(arg)) {
+    if (run.enc.out(b) == TRUE_LIT) continue;  // the grounded extension attacks it
+    size_t k = 0;
+    for (arg_t c : ar.attacker_set(b)) k += candidate(c);
+    if (k < fewest) {
+      fewest = k;
+      best = b;
+    }
+  }
+  bool found = false;
+  if (best < 0) {
+    found = solve();
+  } else {
+    std::vector<arg_t> tried;
+    for (arg_t c : ar.attacker_set(best)) {
+      if (!candidate(c)) continue;
+      mark[c] = TRIED;
+      tried.push_back(c);
+      run.sat->assume(run.enc.in(c));
+      if ((found = solve())) break;
+      run.sat->clause(-run.enc.in(c));
+    }
+    for (arg_t c : tried) mark[c] = 0;
+  }
+  for (arg_t b : ar.attacker_set(arg)) mark[b] = 0;
+  for (arg_t b : ar.attacked_set(arg)) mark[b] = 0;
+  if (found) ext = model();
+  return found;
 }
 
 void SatEngine::add_statistics(Statistics& stats) const {

@@ -31,6 +31,10 @@ struct SatConfig {
   // Answer directional queries on the query's ancestors; off when many
   // queries share one encoding.
   bool query_parts = true;
+  // A credulous query on an instance of its own is split on the defenders
+  // after the race's round of this conflict budget (4000: DC-CO YES on the
+  // stb frameworks takes about that many; the dense afgen NO ten times more).
+  std::int64_t split_after = 4000;
 };
 
 // How a semantics wants the framework encoded.
@@ -119,23 +123,34 @@ class SatEngine {
   struct StableGoal {
     std::vector<arg_t> in, out, some_in;
   };
-  enum class Found { NONE, SOLVER, WALK };
+  // OPEN: unsettled after the last budget asked for.
+  enum class Found { NONE, SOLVER, WALK, OPEN };
   // Walk ticks per conflict of the solver's budget: about as long as a
   // conflict takes on the hard afgen and WS frameworks. DC questions give
   // the walk a tenth: their hard cases mostly end with NO, where a walk is
   // time lost (measured on the shared frameworks).
   static constexpr std::int64_t WALK_TICKS = 10000, WALK_TICKS_DC = 1000;
   static constexpr size_t WALK_GIVE_UP = 8;  // unsatisfied clauses left, at best
+  static constexpr std::int64_t FIRST_BUDGET = 1000;
   // Asks the solver `question` under doubling conflict budgets, with walks
   // for a stable extension meeting `goal` in between: a stable extension
   // meeting it must answer the question as a model would. The solver's
-  // model or the walk's extension goes to `ext`.
+  // model or the walk's extension goes to `ext`. With a last_budget of 0
+  // or more, stops before any round of a larger budget.
   Found race(const std::vector<int>& question, const StableGoal& goal, extension_t& ext,
-             std::int64_t ticks_per_conflict = WALK_TICKS);
+             std::int64_t ticks_per_conflict = WALK_TICKS, std::int64_t last_budget = -1);
 
-  // The literal `l` the question asks for: held by a unit clause on an
-  // instance that answers one query only, else returned to be assumed.
-  std::vector<int> question(int l);
+  // A model holding `arg` (of the base encoding), raced against the walk
+  // for a stable extension holding it. On an instance that answers this
+  // query only, `arg` is held by a unit clause, and past the first budget
+  // the search is split on the defenders (split_on_defenders).
+  Found ask_in(arg_t arg, extension_t& ext);
+  // Under the unit clause for `arg`, a model holding `arg` attacks the
+  // attacker of `arg` with the fewest candidate defenders (attackers of it
+  // not in conflict with `arg`) by one of them: one call per candidate,
+  // each refuted one then excluded by a unit clause. On the dense afgen
+  // frameworks the solver alone needs twice the conflicts for NO.
+  bool split_on_defenders(arg_t arg, extension_t& ext);
 
   void add_statistics(Statistics& stats) const;
   static bool holds(const extension_t& ext, arg_t a) {

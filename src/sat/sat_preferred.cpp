@@ -47,8 +47,7 @@ class Preferred : public SatSemantics {
       if (SatEngine::holds(p, arg)) return answer(true, p);
     // A stable extension holding the argument is preferred.
     extension_t w;
-    const SatEngine::Found found =
-        e.race(e.question(e.enc().in(arg)), {{arg}, {}, {}}, w, SatEngine::WALK_TICKS_DC);
+    const SatEngine::Found found = e.ask_in(arg, w);
     if (found == SatEngine::Found::NONE) return answer(false);
     if (found == SatEngine::Found::SOLVER) {
       if (!e.cfg.witnesses) return answer(true);

@@ -78,8 +78,9 @@ Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_ta
                                  : strategy->credulous(engine, arg);
   engine.on_part = false;
   if (restricted) {
+    // Growing on the whole framework is for witnesses that are kept only.
     const bool carries = strategy->part_witness_carries_over(),
-               grows = strategy->part_witness_grows();
+               grows = strategy->part_witness_grows() && engine.cfg.witnesses;
     if (answer.witness && (carries || grows)) {
       // An admissible set of the part is admissible in the framework; its
       // least complete superset there is the witness, or the preferred
