@@ -10,6 +10,8 @@
 #include "io/aba.h"
 #include "model/aba.h"
 
+using namespace tarvind;
+
 namespace {
 
 // A declared count beyond this is skipped: sound to read, but it costs

@@ -8,6 +8,8 @@
 #include "heuristics/expression.h"
 #include "search/solver.h"
 
+using namespace tarvind;
+
 namespace {
 
 struct Fixed {

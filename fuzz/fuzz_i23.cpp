@@ -6,6 +6,8 @@
 #include "fuzz_support.h"
 #include "io/i23.h"
 
+using namespace tarvind;
+
 namespace {
 
 // A declared count beyond this is skipped: reading it is sound but costs

@@ -7,6 +7,8 @@
 #include "heuristics/heuristic_mlPred.h"
 #include "io/parser.h"
 
+using namespace tarvind;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(fuzz::text_of(data, size));
   Pred pred;

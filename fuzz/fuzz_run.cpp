@@ -14,6 +14,8 @@
 #include "sat/sat_solver.h"
 #include "search/solver.h"
 
+using namespace tarvind;
+
 namespace {
 
 const char* const PROBLEM_NAMES[] = {"EE", "SE", "DC", "DS"};

@@ -16,6 +16,8 @@
 #include "model/AAF.h"
 #include "model/collector.h"
 
+using namespace tarvind;
+
 // Not assert(): the fuzz build is a release build, and the checks are the point.
 #define FUZZ_CHECK(cond)                                                              \
   do {                                                                                \

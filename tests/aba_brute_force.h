@@ -14,6 +14,8 @@
 #include "model/aba.h"
 #include "model/collector.h"
 
+using namespace tarvind;
+
 namespace aba_oracle {
 
 using Extensions = std::set<extension_t>;

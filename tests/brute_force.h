@@ -17,6 +17,8 @@
 #include "model/AAF.h"
 #include "model/collector.h"
 
+using namespace tarvind;
+
 namespace oracle {
 
 using mask_t = std::uint32_t;

@@ -18,6 +18,8 @@
 #include "heuristics/heuristic.h"
 #include "io/parser.h"
 
+using namespace tarvind;
+
 namespace heur {
 
 // A framework and its attack index; the index refers to nothing in the AAF,

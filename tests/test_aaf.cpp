@@ -5,6 +5,8 @@
 
 #include "model/AAF.h"
 
+using namespace tarvind;
+
 namespace {
 
 AAF make(const std::vector<std::string>& names, const std::vector<std::pair<int, int>>& atts) {

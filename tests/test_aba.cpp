@@ -12,6 +12,8 @@
 #include "core/aba_grounded.h"
 #include "sat/aba_solver.h"
 
+using namespace tarvind;
+
 namespace {
 
 using aba_oracle::Extensions;

@@ -8,6 +8,8 @@
 
 #include "io/aba.h"
 
+using namespace tarvind;
+
 namespace {
 
 std::optional<std::string> read(const std::string& text, AbaFramework& f) {

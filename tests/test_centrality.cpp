@@ -16,6 +16,8 @@
 #include "heur_support.h"
 #include "heuristics/heuristic_centrality.h"
 
+using namespace tarvind;
+
 namespace {
 
 using Edges = std::vector<std::pair<int, int>>;

@@ -13,6 +13,8 @@
 #include "check/drat.h"
 #include "tool.h"
 
+using namespace tarvind;
+
 namespace fs = std::filesystem;
 
 namespace {

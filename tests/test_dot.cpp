@@ -11,6 +11,8 @@
 #include "io/dot.h"
 #include "tool.h"
 
+using namespace tarvind;
+
 namespace {
 
 struct Dot {

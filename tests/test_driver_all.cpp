@@ -11,6 +11,8 @@
 #include "core/task.h"
 #include "tool.h"
 
+using namespace tarvind;
+
 namespace {
 
 const oracle::Extensions& of(const oracle::Expected& e, Semantics s, oracle::Extensions& one) {

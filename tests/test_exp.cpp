@@ -13,6 +13,8 @@
 #include "heur_support.h"
 #include "heuristics/heuristic_exp.h"
 
+using namespace tarvind;
+
 namespace {
 
 using Edges = std::vector<std::pair<int, int>>;

@@ -7,6 +7,8 @@
 
 #include "search/solver.h"
 
+using namespace tarvind;
+
 namespace {
 
 AAF random_aaf(std::mt19937& rng, int n, int m) {

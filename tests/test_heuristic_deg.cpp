@@ -9,6 +9,8 @@
 #include "heur_support.h"
 #include "heuristics/heuristic_deg.h"
 
+using namespace tarvind;
+
 using heur::FakeSearch;
 using heur::Framework;
 using heur::ids;

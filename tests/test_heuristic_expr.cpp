@@ -12,6 +12,8 @@
 #include "heuristics/heuristic_exp.h"
 #include "heuristics/heuristic_scc.h"
 
+using namespace tarvind;
+
 using heur::Capture;
 using heur::Framework;
 using heur::parse;

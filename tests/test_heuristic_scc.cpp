@@ -9,6 +9,8 @@
 #include "heur_support.h"
 #include "heuristics/heuristic_scc.h"
 
+using namespace tarvind;
+
 using heur::Framework;
 using heur::scores;
 

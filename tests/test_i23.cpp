@@ -10,6 +10,8 @@
 
 #include "io/i23.h"
 
+using namespace tarvind;
+
 namespace {
 
 using Pairs = std::vector<std::pair<int, int>>;

@@ -17,6 +17,8 @@
 #include "heuristics/heuristic_mlPred.h"
 #include "io/parser.h"
 
+using namespace tarvind;
+
 namespace {
 
 using Order = std::vector<std::pair<int, rational_t>>;

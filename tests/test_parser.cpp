@@ -9,6 +9,8 @@
 
 #include "io/parser.h"
 
+using namespace tarvind;
+
 namespace {
 
 using Pairs = std::vector<std::pair<int, int>>;

@@ -19,6 +19,8 @@
 #include "model/Pred.h"
 #include "tool.h"
 
+using namespace tarvind;
+
 namespace {
 
 // Hands out `text` up to `cut` bytes, then fails as a disk would.

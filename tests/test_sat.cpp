@@ -19,6 +19,8 @@
 #include "sat/stable_walk.h"
 #include "search/solver.h"
 
+using namespace tarvind;
+
 namespace {
 
 using heur::Framework;

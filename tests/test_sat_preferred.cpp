@@ -13,6 +13,8 @@
 #include "heur_support.h"
 #include "sat/sat_solver.h"
 
+using namespace tarvind;
+
 namespace {
 
 using heur::Framework;

@@ -19,6 +19,8 @@
 #include "app/answer_writer.h"
 #include "search/solver.h"
 
+using namespace tarvind;
+
 namespace {
 
 using heur::Framework;

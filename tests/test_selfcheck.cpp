@@ -5,6 +5,8 @@
 #include "heur_support.h"
 #include "app/test.h"
 
+using namespace tarvind;
+
 // The self-check only prints; this pins what it prints.
 TEST(SelfCheck, PrintsComponentsAndSccScores) {
   heur::Capture cap(std::cout);

@@ -19,6 +19,8 @@
 #include "heur_support.h"
 #include "search/solver.h"
 
+using namespace tarvind;
+
 namespace {
 
 using oracle::describe;

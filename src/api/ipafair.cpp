@@ -9,6 +9,8 @@
 
 #include "sat/dynamic_solver.h"
 
+namespace tarvind {
+
 namespace {
 
 struct Session {
@@ -73,6 +75,10 @@ int solve(void* s, bool sceptical) {
 }
 
 }  // namespace
+
+}  // namespace tarvind
+
+using namespace tarvind;
 
 extern "C" {
 

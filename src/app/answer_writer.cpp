@@ -2,6 +2,8 @@
 
 #include "app/output.h"
 
+namespace tarvind {
+
 void BracketWriter::extensions(Problem problem, const std::vector<extension_t>& exts) {
   if (problem == Problem::EE) {
     out += "[";
@@ -97,3 +99,5 @@ std::string stat_lines(const Statistics& stats) {
   for (const Count& c : stats.counts) out += "stat " + c.name + ' ' + std::to_string(c.value) + '\n';
   return out;
 }
+
+}  // namespace tarvind

@@ -12,6 +12,8 @@
 #include "core/task.h"
 #include "model/AAF.h"
 
+namespace tarvind {
+
 class AnswerWriter {
  public:
   explicit AnswerWriter(const AAF& framework) : aaf(framework) {}
@@ -68,3 +70,5 @@ class AbaWriter {
 std::string count_lines(const Statistics& stats);
 // "stat NAME VALUE" per statistic, for standard error with -d.
 std::string stat_lines(const Statistics& stats);
+
+}  // namespace tarvind

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace tarvind {
+
 float leading_decimal(const std::string& text) {
   const char* const s = text.c_str();
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -29,3 +31,4 @@ float leading_decimal(const std::string& text) {
   return std::strtof(text.substr(start, end - start).c_str(), nullptr);
 }
 
+}  // namespace tarvind

@@ -7,7 +7,11 @@
 
 #include "io/quote.h"
 
+namespace tarvind {
+
 // The leading decimal number of `text` (after blanks): digits with an
 // optional sign, point and exponent. Anything else ("inf", the "x1" of
 // "0x1") is not read; no number at all gives 0.
 float leading_decimal(const std::string& text);
+
+}  // namespace tarvind

@@ -7,6 +7,8 @@
 #include "sat/sat_solver.h"
 #include "search/solver.h"
 
+namespace tarvind {
+
 namespace {
 
 // The engine when --engine is absent.
@@ -127,3 +129,5 @@ std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, const AAF& 
   if (!solver) fail("Semantics " + o.semantics_text + " not supported");
   return solver;
 }
+
+}  // namespace tarvind

@@ -12,6 +12,8 @@
 #include "model/Pred.h"
 #include "model/collector.h"
 
+namespace tarvind {
+
 // --engine, else the default for the task; nothing when the run must end
 // (message written). The ordering and prediction options belong to the
 // labelling search.
@@ -24,3 +26,5 @@ std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, const AAF& 
                                     const Pred& pred, const std::string& predicted_label,
                                     const extension_t& grounded,
                                     std::unique_ptr<Heuristic>& heuristic);
+
+}  // namespace tarvind

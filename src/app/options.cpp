@@ -4,6 +4,8 @@
 #include "app/output.h"
 #include "io/input.h"
 
+namespace tarvind {
+
 bool Options::on_grounded_solver() const {
   return is(Semantics::GR) || (is(Semantics::CO) && (is(Problem::DS) || is(Problem::SE)));
 }
@@ -108,3 +110,5 @@ bool scan_options(int argcnt, char** args, Options& o) {
   }
   return true;
 }
+
+}  // namespace tarvind

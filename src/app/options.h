@@ -9,6 +9,8 @@
 #include "core/task.h"
 #include "io/format.h"
 
+namespace tarvind {
+
 // How the prediction orderings are chosen (-predH).
 enum class PredMode {
   NONE,         // no -predH and no -pred
@@ -45,3 +47,5 @@ struct Options {
 
 // Scans option/value pairs; false when the run must end (message written).
 bool scan_options(int argcnt, char** args, Options& o);
+
+}  // namespace tarvind

@@ -7,6 +7,8 @@
 #include "heuristics/expression.h"
 #include "heuristics/heuristic_mlPred.h"
 
+namespace tarvind {
+
 namespace {
 
 const char* const STABLE_DEFAULT = "+ * scc 1000 + / + outdeg 1 + indeg 1 /  +  outpath inpath 1000";
@@ -92,3 +94,5 @@ HeuristicPtr build_heuristic(const Options& o, const AAF& aaf, const AttackRelat
     std::cerr << h->printOrder(aaf);
   return h;
 }
+
+}  // namespace tarvind

@@ -9,6 +9,8 @@
 
 #include "app/cli.h"
 
+namespace tarvind {
+
 void fail(const std::string& msg) { std::cerr << "Fail: " << printable(msg) << '\n'; }
 
 void print_messages(Messages& messages, bool quiet_out, bool debug) {
@@ -84,3 +86,5 @@ AnswerChannel::~AnswerChannel() {
   std::cout.flush();
   std::cout.rdbuf(previous);
 }
+
+}  // namespace tarvind

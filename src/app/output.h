@@ -8,6 +8,8 @@
 
 #include "model/messages.h"
 
+namespace tarvind {
+
 // "Fail: " and the message on standard error. stderr is unit-buffered and
 // tied to stdout, so stdout is flushed before every failure line and the two
 // streams interleave in step order. Control bytes from the input never reach
@@ -35,3 +37,5 @@ class AnswerChannel {
   std::unique_ptr<Buffer> buffer;
   std::streambuf* previous;
 };
+
+}  // namespace tarvind

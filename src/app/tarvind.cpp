@@ -32,6 +32,8 @@
 #include "model/aba.h"
 #include "sat/aba_solver.h"
 
+namespace tarvind {
+
 namespace {
 
 // Times one lap per stop; printing a line counts towards the next lap.
@@ -419,7 +421,10 @@ int finish_output() {
 
 }  // namespace
 
+}  // namespace tarvind
+
 int main(int argcnt, char** args) {
+  using namespace tarvind;
   std::ios::sync_with_stdio(false);
   const AnswerChannel channel;
   int status = 0;

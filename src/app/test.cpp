@@ -5,6 +5,8 @@
 #include "model/AAF.h"
 #include "heuristics/heuristic_scc.h"
 
+namespace tarvind {
+
 void print(std::vector<int> values) {
   for (const int v : values) std::cout << v << ", ";
   std::cout << std::endl;
@@ -27,3 +29,5 @@ void SCCTest() {
 }
 
 void test() { SCCTest(); }
+
+}  // namespace tarvind

@@ -3,6 +3,10 @@
 
 #include <vector>
 
+namespace tarvind {
+
 void test();
 void SCCTest();
 void print(std::vector<int> values);
+
+}  // namespace tarvind

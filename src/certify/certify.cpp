@@ -8,6 +8,8 @@
 
 #ifdef TARVIND_CERTIFY
 #include <cadical.hpp>
+
+namespace tarvind {
 #endif
 
 std::optional<std::string> certify_refusal(Engine engine, Semantics semantics) {
@@ -306,3 +308,5 @@ std::optional<std::string> certify(const Task& task, bool iccma23, const AAF& aa
 }
 
 #endif
+
+}  // namespace tarvind

@@ -13,6 +13,8 @@
 #include "core/task.h"
 #include "model/AAF.h"
 
+namespace tarvind {
+
 // Why --certify cannot serve the task on `engine`, said before solving:
 // it serves EE, SE, DC and DS under CO, PR, ST and GR on the SAT engine,
 // and only in a build with CaDiCaL's proofs.
@@ -26,3 +28,5 @@ std::optional<std::string> certify_refusal(Engine engine, Semantics semantics);
 std::optional<std::string> certify(const Task& task, bool iccma23, const AAF& aaf,
                                    const AttackRelation& ar, arg_t query, const Answer& answer,
                                    const std::string& answer_text, const std::string& dir);
+
+}  // namespace tarvind

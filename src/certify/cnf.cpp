@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarvind {
+
 namespace {
 
 // The attackers of each argument, ascending and without repeats.
@@ -143,3 +145,5 @@ bool satisfied_by(const Cnf& cnf, const AttackRelation& ar, const extension_t& e
   }
   return true;
 }
+
+}  // namespace tarvind

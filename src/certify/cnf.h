@@ -11,6 +11,8 @@
 #include "model/AAF.h"
 #include "model/collector.h"
 
+namespace tarvind {
+
 enum class CnfBase { STABLE, ADMISSIBLE, COMPLETE };
 
 // Clauses as one flat array, each clause's literals followed by a 0.
@@ -42,3 +44,5 @@ std::string dimacs(const Cnf& cnf);
 // Whether the set `e` (its attacked variables following from it) satisfies
 // every clause.
 bool satisfied_by(const Cnf& cnf, const AttackRelation& ar, const extension_t& e);
+
+}  // namespace tarvind

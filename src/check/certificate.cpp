@@ -11,6 +11,8 @@
 #include "check/drat.h"
 #include "check/semantics.h"
 
+namespace tarvind {
+
 std::vector<std::string> argument_names(const AAF& aaf) {
   std::vector<std::string> names;
   names.reserve(aaf.arg_count());
@@ -305,3 +307,5 @@ class Check {
 CheckResult check_certificate(const AAF& aaf, const AttackRelation& ar, const CheckRequest& req) {
   return Check(aaf, ar, req).run();
 }
+
+}  // namespace tarvind

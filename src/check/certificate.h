@@ -10,6 +10,8 @@
 #include "core/task.h"
 #include "model/AAF.h"
 
+namespace tarvind {
+
 struct CheckRequest {
   Task task;
   bool iccma23 = false;  // the answer is in the 2023 style
@@ -27,3 +29,5 @@ CheckResult check_certificate(const AAF& aaf, const AttackRelation& ar, const Ch
 
 // The arguments' names by id; the one place the checker reads them.
 std::vector<std::string> argument_names(const AAF& aaf);
+
+}  // namespace tarvind

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarvind {
+
 Formula base_formula(const AttackRelation& ar, Base base) {
   const int n = ar.arg_cnt;
   std::vector<std::vector<int>> att(n);
@@ -90,3 +92,5 @@ std::string to_dimacs(const Formula& f) {
   }
   return out;
 }
+
+}  // namespace tarvind

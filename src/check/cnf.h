@@ -10,6 +10,8 @@
 
 #include "model/AAF.h"
 
+namespace tarvind {
+
 enum class Base { STABLE, ADMISSIBLE, COMPLETE };
 
 struct Formula {
@@ -34,3 +36,5 @@ void outside_each(Formula& f, int n, const std::vector<Set>& es);  // not a subs
 void unlike_each(Formula& f, int n, const std::vector<Set>& es);   // differs from each
 
 std::string to_dimacs(const Formula& f);
+
+}  // namespace tarvind

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+namespace tarvind {
+
 namespace {
 
 struct Clause {
@@ -293,3 +295,5 @@ DratVerdict check_drat(int vars, const std::vector<int>& formula, const std::str
   verdict.why = "the proof does not derive the empty clause";
   return verdict;
 }
+
+}  // namespace tarvind

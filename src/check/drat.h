@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tarvind {
+
 struct DratVerdict {
   bool ok = false;
   std::string why;  // when not ok: the first failing step, with its line
@@ -16,3 +18,5 @@ struct DratVerdict {
 // `formula`: clauses as one flat array, each followed by a 0, over
 // variables 1..vars; `proof`: the DRAT proof in text form.
 DratVerdict check_drat(int vars, const std::vector<int>& formula, const std::string& proof);
+
+}  // namespace tarvind

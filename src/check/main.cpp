@@ -14,6 +14,8 @@
 #include "io/input.h"
 #include "io/parser.h"
 
+namespace tarvind {
+
 namespace {
 
 int fail(const std::string& why) {
@@ -25,7 +27,10 @@ const char* const USAGE = "usage: tarvind-check -p TASK -f FILE [-fo apx|tgf|i23
 
 }  // namespace
 
+}  // namespace tarvind
+
 int main(int argc, char** argv) {
+  using namespace tarvind;
   std::string task, file, format, query, dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

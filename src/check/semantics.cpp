@@ -1,5 +1,7 @@
 #include "check/semantics.h"
 
+namespace tarvind {
+
 std::string violation(const AttackRelation& ar, Base base, const Set& e,
                       const std::vector<std::string>& name) {
   const int n = ar.arg_cnt;
@@ -51,3 +53,5 @@ Set grounded(const AttackRelation& ar) {
     if (in[a]) g.push_back(a);
   return g;
 }
+
+}  // namespace tarvind

@@ -7,6 +7,8 @@
 #include "check/cnf.h"
 #include "model/AAF.h"
 
+namespace tarvind {
+
 // Empty when `e` is conflict-free and admissible, complete or stable as
 // `base` says; else what breaks it, with the argument names from `name`.
 std::string violation(const AttackRelation& ar, Base base, const Set& e,
@@ -14,3 +16,5 @@ std::string violation(const AttackRelation& ar, Base base, const Set& e,
 
 // The grounded extension: the least fixed point of defence, ascending.
 Set grounded(const AttackRelation& ar);
+
+}  // namespace tarvind

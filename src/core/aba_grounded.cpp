@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tarvind {
+
 void AbaDefence::defended(const std::vector<char>& set, std::vector<char>& out) {
   const AbaFramework& f = derivation.framework;
   const int n = f.atom_cnt();
@@ -32,3 +34,5 @@ extension_t assumptions_in(const AbaFramework& f, const std::vector<char>& set) 
     if (set[a] && f.is_assumption(a)) ext.push_back(a);
   return ext;
 }
+
+}  // namespace tarvind

@@ -11,6 +11,8 @@
 #include "model/aba.h"
 #include "model/collector.h"
 
+namespace tarvind {
+
 class AbaDefence {
  public:
   explicit AbaDefence(const AbaFramework& f) : derivation(f) {}
@@ -30,3 +32,5 @@ class AbaDefence {
 
 // The assumptions of a per-atom membership, ascending.
 extension_t assumptions_in(const AbaFramework& f, const std::vector<char>& set);
+
+}  // namespace tarvind

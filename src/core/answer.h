@@ -10,6 +10,8 @@
 
 #include "model/collector.h"
 
+namespace tarvind {
+
 // One named count; names are snake_case and mean the same in every engine.
 struct Count {
   std::string name;
@@ -43,3 +45,5 @@ struct Answer {
   std::optional<extension_t> witness;
   Statistics stats;
 };
+
+}  // namespace tarvind

@@ -6,6 +6,8 @@
 
 #include "core/grounded.h"
 
+namespace tarvind {
+
 labelling_t grounded_labelling(const AttackRelation& ar, const extension_t& seed) {
   const int n = ar.arg_cnt;
   labelling_t lab(n, labels::UNDEC);
@@ -50,3 +52,5 @@ Answer GroundedSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptic
   if (answer.yes != sceptical) answer.witness = extension_of(lab);
   return answer;
 }
+
+}  // namespace tarvind

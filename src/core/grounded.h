@@ -6,6 +6,8 @@
 #include "model/AAF.h"
 #include "model/collector.h"
 
+namespace tarvind {
+
 // IN: the unattacked arguments, the members of `seed` and what they defend,
 // repeatedly; OUT: what those attack; UNDEC: the rest. Without a seed the
 // grounded labelling; seeded with an admissible set, the least complete
@@ -18,3 +20,5 @@ class GroundedSolver : public Solver {
   Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
   Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
 };
+
+}  // namespace tarvind

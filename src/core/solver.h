@@ -4,6 +4,8 @@
 #include "core/answer.h"
 #include "model/AAF.h"
 
+namespace tarvind {
+
 class Solver {
  public:
   virtual ~Solver() = default;
@@ -12,3 +14,5 @@ class Solver {
   // DC (sceptical false) and DS of `arg`.
   virtual Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) = 0;
 };
+
+}  // namespace tarvind

@@ -1,5 +1,7 @@
 #include "core/task.h"
 
+namespace tarvind {
+
 const ProblemRow& row_of(Problem p) {
   for (const ProblemRow& r : PROBLEMS)
     if (r.problem == p) return r;
@@ -95,3 +97,5 @@ std::string aba_task_listing() {
     }
   return out + "]";
 }
+
+}  // namespace tarvind

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace tarvind {
+
 enum class Problem { EE, SE, DC, DS };
 enum class Semantics { CO, PR, ST, GR, SST, STG, ID, AD };
 enum class Engine { SEARCH, SAT };
@@ -99,3 +101,5 @@ inline constexpr Semantics ABA_SEMANTICS[] = {Semantics::AD, Semantics::CO, Sema
 bool aba_serves(Semantics s);
 // "[EE-AD,EE-CO,...]", the ABA tasks problem by problem (--problems aba).
 std::string aba_task_listing();
+
+}  // namespace tarvind

@@ -9,6 +9,8 @@
 
 #include "model/AAF.h"
 
+namespace tarvind {
+
 // Replaces A (already sized n x n) by the attack matrix: row = attacker,
 // column = attacked, `val` per listed attack; repeated attacks add up.
 template <typename T>
@@ -30,3 +32,5 @@ void power_iteration(Eigen::SparseMatrix<T, 0, int>& A, Eigen::Matrix<T, -1, 1>&
     x = next;
   }
 }
+
+}  // namespace tarvind

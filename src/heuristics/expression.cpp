@@ -13,6 +13,8 @@
 #include "heuristics/heuristic_exp.h"
 #include "heuristics/heuristic_scc.h"
 
+namespace tarvind {
+
 namespace {
 
 using HeuristicPtr = std::unique_ptr<Heuristic>;
@@ -142,3 +144,5 @@ HeuristicPtr parseHeuristic(const AAF& aaf, const AttackRelation& ar, std::istre
     }
   }
 }
+
+}  // namespace tarvind

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+namespace tarvind {
+
 
 // ---------------------------------------------------------------- base
 
@@ -101,3 +103,4 @@ ConstHeuristic::ConstHeuristic(rational_t value, int n) : Heuristic(false, true)
 
 int ConstHeuristic::get(int from, const HeuristicAlgorithm&) { return from; }
 
+}  // namespace tarvind

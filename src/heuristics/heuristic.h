@@ -14,6 +14,8 @@
 #include "model/labelling.h"
 #include "model/messages.h"
 
+namespace tarvind {
+
 using rational_t = double;
 
 class Heuristic {
@@ -55,3 +57,5 @@ class ConstHeuristic : public Heuristic {
   ConstHeuristic(rational_t value, int n);
   int get(int from, const HeuristicAlgorithm& algo) override;  // returns from
 };
+
+}  // namespace tarvind

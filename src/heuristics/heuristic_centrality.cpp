@@ -2,6 +2,8 @@
 
 #include "heuristics/algebra.h"
 
+namespace tarvind {
+
 using node_t = int;
 
 // Brandes' algorithm, unnormalised. The per-source arrays are allocated once
@@ -78,3 +80,5 @@ EigenHeuristic::EigenHeuristic(const AAF& aaf, int steps) : Heuristic(false, fal
   order.reserve(n);
   for (int i = 0; i < n; ++i) order.emplace_back(i, -x[i]);
 }
+
+}  // namespace tarvind

@@ -6,6 +6,8 @@
 
 #include "heuristics/heuristic.h"
 
+namespace tarvind {
+
 std::vector<float> betweenness_centrality(const AttackRelation& ar);
 
 class BetweennessHeuristic : public Heuristic {
@@ -17,3 +19,5 @@ class EigenHeuristic : public Heuristic {
  public:
   EigenHeuristic(const AAF& aaf, int steps);
 };
+
+}  // namespace tarvind

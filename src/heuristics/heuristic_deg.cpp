@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarvind {
+
 namespace {
 
 // Adds alpha^k * (walks of length k) for k = 2 .. depth to the scores.
@@ -174,3 +176,5 @@ int DefensorHeuristic::get(int from, const HeuristicAlgorithm& algo) {
   std::swap(order[from], order[max_pos]);
   return order[from].first;
 }
+
+}  // namespace tarvind

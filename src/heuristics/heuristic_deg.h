@@ -5,6 +5,8 @@
 
 #include "heuristics/heuristic.h"
 
+namespace tarvind {
+
 // Weighted counts of attack walks ending at (in) and starting from (out) each
 // argument, lengths 1 .. depth, weight alpha^k. The length-1 term is always
 // there, whatever the depths.
@@ -60,3 +62,5 @@ class DefensorHeuristic : public Heuristic {
   const int window_size;
   const rational_t weight;
 };
+
+}  // namespace tarvind

@@ -14,6 +14,8 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
+namespace tarvind {
+
 struct DenseMatrix {
   Eigen::MatrixXf m;
 };
@@ -220,3 +222,5 @@ std::unique_ptr<Heuristic> new_dense_exponential_heuristic(const AAF& aaf, int w
   if (need > available_memory_bytes()) return too_much_memory(keyword, aaf.arg_count(), messages);
   return std::make_unique<DenseExponentialHeuristic>(aaf, window_size);
 }
+
+}  // namespace tarvind

@@ -7,6 +7,8 @@
 
 #include "heuristics/heuristic.h"
 
+namespace tarvind {
+
 struct DenseMatrix;  // wraps the dense single-precision matrix
 
 class DenseExponentialHeuristic : public Heuristic {
@@ -57,3 +59,5 @@ std::unique_ptr<Heuristic> new_sparse_exponential_heuristic(const AAF& aaf, cons
 std::unique_ptr<Heuristic> new_dense_exponential_heuristic(const AAF& aaf, int window_size,
                                                            const char* keyword,
                                                            Messages& messages);
+
+}  // namespace tarvind

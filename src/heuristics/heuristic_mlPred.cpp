@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tarvind {
+
 // All four constructors loop over the prediction entries that have a
 // framework argument at the same index; entries past the framework's end are
 // ignored. Membership sets are byte flags scanned in identifier order, which
@@ -182,3 +184,5 @@ MLPredHeuristic2::MLPredHeuristic2(const AAF& aaf, const Pred& pred, const std::
   }
   complete(order, n);
 }
+
+}  // namespace tarvind

@@ -6,6 +6,8 @@
 #include "model/Pred.h"
 #include "heuristics/heuristic.h"
 
+namespace tarvind {
+
 class MLPredHeuristic : public Heuristic {
  public:
   MLPredHeuristic(const AAF& aaf, const Pred& pred, const std::string& item, float threshold);
@@ -25,3 +27,5 @@ class MLPredHeuristic2 : public Heuristic {
  public:
   MLPredHeuristic2(const AAF& aaf, const Pred& pred, const std::string& item);
 };
+
+}  // namespace tarvind

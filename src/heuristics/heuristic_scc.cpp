@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarvind {
+
 // ---------------------------------------------------------------- Tarjan
 
 TarjansAlgorithm::TarjansAlgorithm(const AttackRelation& relation)
@@ -134,3 +136,5 @@ SCCHeuristic::SCCHeuristic(const AttackRelation& ar) : Heuristic(false, false) {
   order.reserve(n);
   for (int i = 0; i < n; ++i) order.emplace_back(i, static_cast<rational_t>(sccs[s[i]].id));
 }
+
+}  // namespace tarvind

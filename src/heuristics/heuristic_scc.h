@@ -12,6 +12,8 @@
 
 #include "heuristics/heuristic.h"
 
+namespace tarvind {
+
 using node_t = int;
 
 class TarjansAlgorithm {
@@ -61,3 +63,5 @@ class SCCHeuristic : public Heuristic {
  public:
   explicit SCCHeuristic(const AttackRelation& ar);
 };
+
+}  // namespace tarvind

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarvind {
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -195,3 +197,5 @@ std::optional<std::string> parseABA(AbaFramework& aba, std::istream& in) {
   if (!r.finish()) return r.fault;
   return std::nullopt;
 }
+
+}  // namespace tarvind

@@ -19,6 +19,10 @@
 
 #include "model/aba.h"
 
+namespace tarvind {
+
 // Nothing when the whole input is in the language; otherwise "line L: fault"
 // for the first fault, with `aba` holding what was read before it.
 std::optional<std::string> parseABA(AbaFramework& aba, std::istream& in);
+
+}  // namespace tarvind

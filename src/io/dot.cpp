@@ -1,5 +1,7 @@
 #include "io/dot.h"
 
+namespace tarvind {
+
 std::string dot_quote(std::string_view text) {
   std::string q;
   q.reserve(text.size() + 2);
@@ -41,3 +43,5 @@ std::string to_dot(const AAF& aaf, const std::vector<arg_t>* extension,
   s += "}\n";
   return s;
 }
+
+}  // namespace tarvind

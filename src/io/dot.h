@@ -8,6 +8,8 @@
 
 #include "model/AAF.h"
 
+namespace tarvind {
+
 // One node per argument and one edge per attack, as read (repeats included).
 // Nodes are named by position so that repeated or odd names stay apart; the
 // label carries the name. Arguments of `extension` are filled, those of
@@ -18,3 +20,5 @@ std::string to_dot(const AAF& aaf, const std::vector<arg_t>* extension,
 // `text` as a dot quoted string, quotes included; safe for labels (backslash
 // sequences such as \N or \n lose their meaning).
 std::string dot_quote(std::string_view text);
+
+}  // namespace tarvind

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace tarvind {
+
 std::string format_listing() {
   std::string out = "[";
   for (const FormatRow& f : FORMATS) {
@@ -29,3 +31,5 @@ std::optional<Format> format_of_name(const std::string& path) {
     }
   return std::nullopt;
 }
+
+}  // namespace tarvind

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tarvind {
+
 enum class Format { APX, TGF, I23, ABA };
 
 struct FormatRow {
@@ -26,3 +28,5 @@ std::string format_listing();
 std::optional<Format> format_named(const std::string& value);
 // The format a file name's ending implies; a bare ending implies nothing.
 std::optional<Format> format_of_name(const std::string& path);
+
+}  // namespace tarvind

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarvind {
+
 namespace {
 
 // Only blanks and tabs separate tokens; a carriage return counts as
@@ -237,3 +239,5 @@ std::optional<std::string> parseI23(AAF& aaf, std::istream& in) {
   if (!r.finish()) return r.fault;
   return std::nullopt;
 }
+
+}  // namespace tarvind

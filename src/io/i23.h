@@ -11,6 +11,10 @@
 
 #include "model/AAF.h"
 
+namespace tarvind {
+
 // Nothing when the whole input is in the language; otherwise "line L: fault"
 // for the first fault, and `aaf` holds what was read before it.
 std::optional<std::string> parseI23(AAF& aaf, std::istream& in);
+
+}  // namespace tarvind

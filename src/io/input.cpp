@@ -15,6 +15,8 @@
 
 #include "io/quote.h"
 
+namespace tarvind {
+
 namespace {
 
 constexpr size_t BLOCK = 1 << 16;
@@ -298,3 +300,5 @@ std::unique_ptr<std::streambuf> open_input(const std::string& path) {
   }
   return std::make_unique<PlainBuf>(std::move(raw));
 }
+
+}  // namespace tarvind

@@ -11,6 +11,8 @@
 #include <streambuf>
 #include <string>
 
+namespace tarvind {
+
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -25,3 +27,5 @@ std::string without_compression(const std::string& path);
 // A read buffer for `path` ("-" is standard input); nullptr when it cannot
 // be opened (a directory cannot either).
 std::unique_ptr<std::streambuf> open_input(const std::string& path);
+
+}  // namespace tarvind

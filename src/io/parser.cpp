@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarvind {
+
 namespace {
 
 // Name table of one read: label -> id of its most recent declaration. Open
@@ -154,3 +156,5 @@ void parsePred(Pred& pred, std::istream& in) {
     pred.predProp.push_back(prob);
   }
 }
+
+}  // namespace tarvind

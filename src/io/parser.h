@@ -10,9 +10,13 @@
 #include "model/AAF.h"
 #include "model/Pred.h"
 
+namespace tarvind {
+
 // Both return the name (as read) of the first undeclared argument an attack
 // refers to, and stop reading there; nothing otherwise.
 std::optional<std::string> parseAPX(AAF& aaf, std::istream& in);
 std::optional<std::string> parseTGF(AAF& aaf, std::istream& in);
 
 void parsePred(Pred& pred, std::istream& in);
+
+}  // namespace tarvind

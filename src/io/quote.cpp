@@ -1,5 +1,7 @@
 #include "io/quote.h"
 
+namespace tarvind {
+
 std::string printable(const std::string& text) {
   static const char hex[] = "0123456789abcdef";
   std::string out;
@@ -21,3 +23,5 @@ std::string quoted_name(const std::string& text, std::size_t max_bytes) {
   if (text.size() <= max_bytes) return '"' + printable(text) + '"';
   return '"' + printable(text.substr(0, max_bytes)) + "...\"";
 }
+
+}  // namespace tarvind

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+namespace tarvind {
+
 bool operator==(const Argument& a, const Argument& b) { return a.id == b.id; }
 bool operator!=(const Argument& a, const Argument& b) { return !(a == b); }
 bool operator==(const Attack& a, const Attack& b) {
@@ -86,3 +88,5 @@ AttackRelation::AttackRelation(int n, const std::vector<std::pair<arg_t, arg_t>>
     : arg_cnt(n) {
   build(attacks, [](const std::pair<arg_t, arg_t>& t) { return t; });
 }
+
+}  // namespace tarvind

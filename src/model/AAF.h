@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarvind {
+
 using arg_t = int;
 
 // A name with its identifier, for tables kept apart from a framework (the
@@ -113,3 +115,5 @@ class AttackRelation {
   std::vector<arg_t> atteds;
   std::vector<arg_t> self_atters;  // one entry per self-attack in the input
 };
+
+}  // namespace tarvind

@@ -7,8 +7,12 @@
 
 #include "model/AAF.h"
 
+namespace tarvind {
+
 struct Pred {
   std::vector<Argument> args;              // id = index of the accepted line
   std::vector<std::string> predictLabel;   // label field, verbatim
   std::vector<float> predProp;             // probability field
 };
+
+}  // namespace tarvind

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarvind {
+
 void AbaFramework::reset(int atom_cnt) {
   assumption.assign(atom_cnt, 0);
   contrary_of.assign(atom_cnt, -1);
@@ -66,3 +68,5 @@ void AbaDerivation::derive(const std::vector<char>& in, std::vector<char>& deriv
       }
     }
 }
+
+}  // namespace tarvind

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tarvind {
+
 using atom_t = int;
 
 class AbaFramework {
@@ -58,3 +60,5 @@ class AbaDerivation {
   std::vector<int> missing;  // per rule, scratch
   std::vector<atom_t> work;
 };
+
+}  // namespace tarvind

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tarvind {
+
 void ExtensionCollector::report_ext_labelling(const labelling_t& labels, const extension_t&) {
   report_ext_labelling(labels);
 }
@@ -42,3 +44,5 @@ void ArgumentJustifier::report_ext_labelling(const labelling_t& labels) {
   decided = true;
   stop();
 }
+
+}  // namespace tarvind

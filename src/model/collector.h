@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tarvind {
+
 using label_t = unsigned char;
 using labelling_t = std::vector<label_t>;
 
@@ -70,3 +72,5 @@ class ArgumentJustifier : public ExtensionCollector {
   bool decided = false;
   extension_t deciding;
 };
+
+}  // namespace tarvind

@@ -6,6 +6,8 @@
 
 #include "model/collector.h"
 
+namespace tarvind {
+
 // Labelling state of a backtracking search, read by dynamic heuristics. The
 // deriving search sizes and keeps the arrays; the accessors return the live
 // arrays, so a reader always sees the current partial labelling.
@@ -22,3 +24,5 @@ class HeuristicAlgorithm {
   std::vector<int> agressor_cnt;  // attackers not attacked by the IN set
   labelling_t labels;
 };
+
+}  // namespace tarvind

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarvind {
+
 struct Message {
   bool to_err;       // standard error, else standard output
   std::string text;  // written as is: line ends are part of the text
@@ -21,3 +23,5 @@ class Messages {
 
   std::vector<Message> list;
 };
+
+}  // namespace tarvind

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace tarvind {
+
 namespace {
 
 // Th of the assumptions a with pick(a).
@@ -282,3 +284,5 @@ void AbaEncoding::add_loop(Copy& c, SatInstance& sat, const std::vector<atom_t>&
   for (atom_t p : loop) sat.clause(-c.lit[p], s);
   loop_clauses += static_cast<std::int64_t>(loop.size()) + 1;
 }
+
+}  // namespace tarvind

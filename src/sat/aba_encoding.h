@@ -24,6 +24,8 @@
 #include "model/collector.h"
 #include "sat/sat_instance.h"
 
+namespace tarvind {
+
 class AbaEncoding {
  public:
   enum class Base { ADMISSIBLE, COMPLETE, STABLE };
@@ -74,3 +76,5 @@ class AbaEncoding {
   };
   std::vector<Loop> loops;  // found in the last model, added after reading it
 };
+
+}  // namespace tarvind

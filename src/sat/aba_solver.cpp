@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tarvind {
+
 AbaSolver::AbaSolver(const AbaFramework& f, Semantics s, Config config)
     : fw(f), sem(s), cfg(config), defence(f) {
   if (!aba_serves(s)) throw std::invalid_argument(std::string("semantics ") + name_of(s) + " is not defined for ABA");
@@ -273,3 +275,5 @@ Answer AbaSolver::finish(Answer a) const {
   a.stats.add("loop_clauses", enc.loop_clauses);
   return a;
 }
+
+}  // namespace tarvind

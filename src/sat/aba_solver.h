@@ -28,6 +28,8 @@
 #include "sat/aba_encoding.h"
 #include "sat/sat_instance.h"
 
+namespace tarvind {
+
 class AbaSolver {
  public:
   struct Config {
@@ -78,3 +80,5 @@ class AbaSolver {
   std::vector<extension_t> known_pr;
   Set scratch;
 };
+
+}  // namespace tarvind

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tarvind {
+
 namespace {
 
 std::string slot_name(int a) { return std::to_string(a); }
@@ -553,3 +555,5 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
   }
   return out;
 }
+
+}  // namespace tarvind

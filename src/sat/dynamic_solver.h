@@ -27,6 +27,8 @@
 #include "core/task.h"
 #include "sat/sat_instance.h"
 
+namespace tarvind {
+
 class DynamicSolver {
  public:
   using Args = std::vector<int>;  // slots, ascending
@@ -115,3 +117,5 @@ class DynamicSolver {
   std::int64_t ideal_version = -1;
   Args ideal_ext;
 };
+
+}  // namespace tarvind

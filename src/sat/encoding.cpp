@@ -4,6 +4,8 @@
 // of clauses per argument.
 #include "sat/encoding.h"
 
+namespace tarvind {
+
 void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
                      bool as_units) {
   const int n = ar.arg_cnt;
@@ -102,3 +104,5 @@ int Encoding::complete_guard(const AttackRelation& ar, SatInstance& sat) {
   }
   return complete_guard_;
 }
+
+}  // namespace tarvind

@@ -13,6 +13,8 @@
 #include "core/grounded.h"
 #include "sat/sat_instance.h"
 
+namespace tarvind {
+
 class Encoding {
  public:
   enum class Base {
@@ -49,3 +51,5 @@ class Encoding {
   std::vector<int> in_, out_, range_;
   std::vector<arg_t> free_;
 };
+
+}  // namespace tarvind

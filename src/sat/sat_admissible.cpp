@@ -6,6 +6,8 @@
 // argument, shown by the empty set, and SE gives it.
 #include "sat/sat_semantics.h"
 
+namespace tarvind {
+
 namespace {
 
 class Admissible : public SatSemantics {
@@ -38,3 +40,5 @@ class Admissible : public SatSemantics {
 }  // namespace
 
 std::unique_ptr<SatSemantics> admissible_semantics() { return std::make_unique<Admissible>(); }
+
+}  // namespace tarvind

@@ -6,6 +6,8 @@
 // is the witness. Sceptical complete is grounded membership.
 #include "sat/sat_semantics.h"
 
+namespace tarvind {
+
 namespace {
 
 class Complete : public SatSemantics {
@@ -82,3 +84,5 @@ class Stable : public SatSemantics {
 
 std::unique_ptr<SatSemantics> complete_semantics() { return std::make_unique<Complete>(); }
 std::unique_ptr<SatSemantics> stable_semantics() { return std::make_unique<Stable>(); }
+
+}  // namespace tarvind

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace tarvind {
+
 namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
@@ -281,3 +283,5 @@ void SatEngine::add_statistics(Statistics& stats) const {
   stats.add("walk_ms", ms(walk_s));
   stats.add("other_ms", ms(std::max(0.0, total_s - solve_s - walk_s)));
 }
+
+}  // namespace tarvind

@@ -19,6 +19,8 @@
 #include "sat/sat_instance.h"
 #include "sat/stable_walk.h"
 
+namespace tarvind {
+
 struct SatConfig {
   bool statistics = false;    // answers carry the solver's statistics
   bool fix_as_units = false;  // grounded decisions as unit clauses, not constants
@@ -171,3 +173,5 @@ class SatEngine {
   double encode_s = 0;
   double total_s = 0;  // in calls, encoding excluded
 };
+
+}  // namespace tarvind

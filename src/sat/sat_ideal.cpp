@@ -7,6 +7,8 @@
 
 #include "sat/sat_semantics.h"
 
+namespace tarvind {
+
 namespace {
 
 class Ideal : public SatSemantics {
@@ -128,3 +130,5 @@ class Ideal : public SatSemantics {
 }  // namespace
 
 std::unique_ptr<SatSemantics> ideal_semantics() { return std::make_unique<Ideal>(); }
+
+}  // namespace tarvind

@@ -6,6 +6,8 @@
 
 #include "sat/ipasir.h"
 
+namespace tarvind {
+
 SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
   if (!s) throw std::bad_alloc();
   if (count_conflicts) count();
@@ -98,3 +100,5 @@ bool SatInstance::val(int l) const {
   if (l == FALSE_LIT) return false;
   return ipasir_val(s, l) > 0;
 }
+
+}  // namespace tarvind

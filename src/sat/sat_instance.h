@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tarvind {
+
 constexpr int TRUE_LIT = INT_MAX;
 constexpr int FALSE_LIT = -INT_MAX;
 
@@ -87,3 +89,5 @@ class ScopedActivation {
   SatInstance& sat_;
   const int lit_;
 };
+
+}  // namespace tarvind

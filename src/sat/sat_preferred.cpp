@@ -8,6 +8,8 @@
 // excluded and the loop goes on. Every preferred extension found is kept.
 #include "sat/sat_semantics.h"
 
+namespace tarvind {
+
 namespace {
 
 class Preferred : public SatSemantics {
@@ -103,3 +105,5 @@ class Preferred : public SatSemantics {
 }  // namespace
 
 std::unique_ptr<SatSemantics> preferred_semantics() { return std::make_unique<Preferred>(); }
+
+}  // namespace tarvind

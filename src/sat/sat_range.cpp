@@ -9,6 +9,8 @@
 // argument.
 #include "sat/sat_semantics.h"
 
+namespace tarvind {
+
 namespace {
 
 class Range : public SatSemantics {
@@ -168,3 +170,5 @@ class Range : public SatSemantics {
 std::unique_ptr<SatSemantics> range_semantics(Encoding::Base base) {
   return std::make_unique<Range>(base);
 }
+
+}  // namespace tarvind

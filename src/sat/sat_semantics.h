@@ -13,6 +13,8 @@
 #include "core/task.h"
 #include "sat/sat_engine.h"
 
+namespace tarvind {
+
 class SatSemantics {
  public:
   virtual ~SatSemantics() = default;
@@ -57,3 +59,5 @@ std::unique_ptr<SatSemantics> admissible_semantics();
 
 // The strategy for `sem`; GR has none (the grounded solver answers it).
 std::unique_ptr<SatSemantics> sat_semantics(Semantics sem);
+
+}  // namespace tarvind

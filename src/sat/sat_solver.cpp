@@ -7,6 +7,8 @@
 #include <chrono>
 #include <stdexcept>
 
+namespace tarvind {
+
 namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
@@ -106,3 +108,5 @@ Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_ta
   if (engine.run.query_unit) engine.drop();
   return answer;
 }
+
+}  // namespace tarvind

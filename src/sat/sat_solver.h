@@ -13,11 +13,13 @@
 #include "sat/sat_engine.h"
 #include "sat/sat_semantics.h"
 
+namespace tarvind {
+
 class SatSolver : public Solver {
  public:
   // Every semantics but GR, which the grounded solver answers (the
   // constructor throws std::invalid_argument for it).
-  using Semantics = ::Semantics;
+  using Semantics = tarvind::Semantics;
   using Config = SatConfig;
 
   explicit SatSolver(Semantics semantics) : SatSolver(semantics, Config()) {}
@@ -42,3 +44,5 @@ class SatSolver : public Solver {
   };
   std::unique_ptr<Part> part;
 };
+
+}  // namespace tarvind

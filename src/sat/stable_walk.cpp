@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarvind {
+
 namespace {
 
 // Measured on the dense afgen frameworks: 5 and 6 find stable extensions
@@ -259,3 +261,5 @@ extension_t StableWalk::extension() const {
   std::sort(ext.begin(), ext.end());
   return ext;
 }
+
+}  // namespace tarvind

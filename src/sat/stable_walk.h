@@ -18,6 +18,8 @@
 #include "model/AAF.h"
 #include "model/collector.h"
 
+namespace tarvind {
+
 class StableWalk {
  public:
   StableWalk(const AttackRelation& ar, const labelling_t& grounded);
@@ -72,3 +74,5 @@ class StableWalk {
   std::int64_t flip_cnt = 0;
   size_t least = 0;
 };
+
+}  // namespace tarvind

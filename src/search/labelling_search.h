@@ -26,6 +26,8 @@
 #include "model/labelling.h"
 #include "search/solver.h"
 
+namespace tarvind {
+
 inline bool is_self_attacker(const AttackRelation& ar, arg_t arg) {
   for (arg_t s : ar.self_attacker_set())
     if (s == arg) return true;
@@ -322,3 +324,5 @@ void LabellingSearch<Rule>::run(Heuristic& heuristic, ExtensionCollector& result
     }
   }
 }
+
+}  // namespace tarvind

@@ -7,6 +7,8 @@
 #include "heuristics/heuristic.h"
 #include "model/AAF.h"
 
+namespace tarvind {
+
 class CompleteSolver : public Solver {
  public:
   explicit CompleteSolver(Heuristic& order) : heuristic(order) {}
@@ -36,3 +38,5 @@ class StableSolver : public Solver {
  private:
   Heuristic& heuristic;
 };
+
+}  // namespace tarvind

@@ -8,6 +8,8 @@
 #include "search/labelling_search.h"
 #include "search/solver.h"
 
+namespace tarvind {
+
 namespace {
 
 // ---------------------------------------------------------------- search
@@ -169,3 +171,5 @@ Answer PreferredSolver::justify(const AttackRelation& ar, arg_t arg, bool scepti
   keep_answer(answer, justifier);
   return answer;
 }
+
+}  // namespace tarvind

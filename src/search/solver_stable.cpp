@@ -8,6 +8,8 @@
 #include "search/labelling_search.h"
 #include "search/solver.h"
 
+namespace tarvind {
+
 namespace {
 
 // What makes the shared search a stable one: every OUT argument needs an IN
@@ -121,3 +123,5 @@ Answer StableSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical
   keep_answer(answer, justifier);
   return answer;
 }
+
+}  // namespace tarvind
