@@ -3,6 +3,7 @@
 // exception: a failing call puts the solver in the error state.
 #include "ipafair.h"
 
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -91,8 +92,12 @@ void ipafair_release(void* s) { delete of(s); }
 void ipafair_set_semantics(void* s, semantics sem) {
   static const Semantics BY_CODE[] = {Semantics::AD,  Semantics::CO,  Semantics::PR, Semantics::ST,
                                       Semantics::SST, Semantics::STG, Semantics::ID};
+  // Read as the int a caller (ctypes, say) passed: a value outside the enum
+  // must not be loaded as one.
+  int i = -1;
+  static_assert(sizeof sem <= sizeof i, "the semantics code fits an int");
+  std::memcpy(&i, &sem, sizeof sem);
   edit(s, [&](Session& x) {
-    const int i = static_cast<int>(sem);
     if (i < 0 || i >= static_cast<int>(sizeof BY_CODE / sizeof BY_CODE[0])) return false;
     x.sem = BY_CODE[i];
     return true;
