@@ -5,6 +5,7 @@
 #include "sat/dynamic_solver.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -49,7 +50,22 @@ DynamicSolver::Layer& DynamicSolver::layer(Base base) {
   for (int a : present) incarnate(*l, a);
   for (int a : present)
     for (int t : arg[a].targets) attack_clauses(*l, a, t);
+  flush(*l);
+  l->built = l->sat.clauses();
+  l->built_vars = l->sat.vars();
   return *l;
+}
+
+// Retired clauses and variables stay in the solver, which walks its
+// variables on every call: once they outweigh the live ones, the instance is
+// made anew. Called before a query takes hold of any instance.
+void DynamicSolver::compact() {
+  for (auto& l : layers)
+    if (l && (l->sat.clauses() > 4 * l->built + 20000 || l->sat.vars() > 3 * l->built_vars + 2000)) {
+      const Base base = l->base;
+      l.reset();
+      layer(base);
+    }
 }
 
 bool DynamicSolver::has_attack(int from, int to) const {
@@ -377,6 +393,76 @@ const DynamicSolver::Args& DynamicSolver::ideal() {
   return ideal_ext;
 }
 
+bool DynamicSolver::conflict_free(const Args& ext) const {
+  for (int a : ext) {
+    if (!has_argument(a)) return false;
+    for (int b : arg[a].attackers)
+      if (std::binary_search(ext.begin(), ext.end(), b)) return false;
+  }
+  return true;
+}
+
+// Conflict-free, and every attacker of a member is attacked by a member.
+bool DynamicSolver::admissible(const Args& ext) const {
+  if (!conflict_free(ext)) return false;
+  for (int a : ext)
+    for (int b : arg[a].attackers) {
+      bool countered = false;
+      for (int c : arg[b].attackers)
+        if (std::binary_search(ext.begin(), ext.end(), c)) countered = true;
+      if (!countered) return false;
+    }
+  return true;
+}
+
+bool DynamicSolver::stable(const Args& ext) const {
+  if (!conflict_free(ext)) return false;
+  for (int a : present) {
+    if (std::binary_search(ext.begin(), ext.end(), a)) continue;
+    bool hit = false;
+    for (int b : arg[a].attackers)
+      if (std::binary_search(ext.begin(), ext.end(), b)) hit = true;
+    if (!hit) return false;
+  }
+  return true;
+}
+
+void DynamicSolver::refresh_evidence() {
+  if (evidence_version == version) return;
+  Evidence next;
+  for (auto* pool : {&evidence.admissible, &evidence.preferred})
+    for (const Args& e : *pool)
+      if (admissible(e)) next.admissible.push_back(e);
+  for (const Args& e : evidence.stable)
+    if (stable(e)) next.stable.push_back(e);
+  if (next.admissible.size() > EVIDENCE_KEPT)
+    next.admissible.erase(next.admissible.begin(),
+                          next.admissible.end() - static_cast<std::ptrdiff_t>(EVIDENCE_KEPT));
+  evidence = std::move(next);
+  evidence_version = version;
+}
+
+void DynamicSolver::keep(std::vector<Args>& pool, const Args& ext) {
+  refresh_evidence();
+  if (std::find(pool.begin(), pool.end(), ext) != pool.end()) return;
+  if (pool.size() >= EVIDENCE_KEPT) pool.erase(pool.begin());
+  pool.push_back(ext);
+}
+
+const DynamicSolver::Args* DynamicSolver::superset_in(const std::vector<Args>& pool,
+                                                      const Args& s) const {
+  for (const Args& e : pool)
+    if (contains_all(e, s)) return &e;
+  return nullptr;
+}
+
+const DynamicSolver::Args* DynamicSolver::lacking_in(const std::vector<Args>& pool,
+                                                     const Args& s) const {
+  for (const Args& e : pool)
+    if (!contains_all(e, s)) return &e;
+  return nullptr;
+}
+
 namespace {
 
 DynamicSolver::Result yes_with(DynamicSolver::Args w) { return {true, std::move(w)}; }
@@ -385,6 +471,7 @@ DynamicSolver::Result no_with(DynamicSolver::Args w) { return {false, std::move(
 }  // namespace
 
 DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, bool lazy) {
+  compact();
   for (int a : s)
     if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
   switch (sem) {
@@ -401,22 +488,39 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
     case Semantics::AD:
     case Semantics::CO:
     case Semantics::PR: {
-      Layer& l = layer(Base::ADMISSIBLE);
-      std::vector<int> lits;
-      for (int a : s) lits.push_back(in(l, a));
-      if (!solve(l, lits)) return {};
-      Args m = model(l);
+      refresh_evidence();
+      if (sem == Semantics::PR)
+        if (const Args* p = superset_in(evidence.preferred, s)) return yes_with(*p);
+      const Args* known = superset_in(evidence.admissible, s);
+      if (!known) known = superset_in(evidence.stable, s);
+      Args m;
+      if (known) {
+        m = *known;
+      } else {
+        Layer& l = layer(Base::ADMISSIBLE);
+        std::vector<int> lits;
+        for (int a : s) lits.push_back(in(l, a));
+        if (!solve(l, lits)) return {};
+        m = model(l);
+        keep(evidence.admissible, m);
+      }
       if (sem == Semantics::AD) return yes_with(std::move(m));
       if (sem == Semantics::CO) return yes_with(closure(m));
       if (lazy) return grown_later(std::move(m), true);
-      return yes_with(grow_preferred(std::move(m)));
+      Args p = grow_preferred(std::move(m));
+      keep(evidence.preferred, p);
+      return yes_with(std::move(p));
     }
     case Semantics::ST: {
+      refresh_evidence();
+      if (const Args* e = superset_in(evidence.stable, s)) return yes_with(*e);
       Layer& l = layer(Base::STABLE);
       std::vector<int> lits;
       for (int a : s) lits.push_back(in(l, a));
       if (!solve(l, lits)) return {};
-      return yes_with(model(l));
+      Args m = model(l);
+      keep(evidence.stable, m);
+      return yes_with(std::move(m));
     }
     case Semantics::SST: return range_query(Base::COMPLETE, s, true);
     case Semantics::STG: return range_query(Base::CONFLICT_FREE, s, true);
@@ -425,6 +529,7 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
 }
 
 DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, bool lazy) {
+  compact();
   for (int a : s)
     if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
   if (s.empty()) return {true, std::nullopt};
@@ -438,13 +543,17 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, boo
     }
     case Semantics::AD: return no_with({});
     case Semantics::ST: {
+      refresh_evidence();
+      if (const Args* e = lacking_in(evidence.stable, s)) return no_with(*e);
       Layer& l = layer(Base::STABLE);
       const ScopedActivation q(l.sat);
       l.sat.lit(-q.lit());
       for (int a : s) l.sat.lit(-in(l, a));
       l.sat.end_clause();
       if (!solve(l, {q.lit()})) return {true, std::nullopt};
-      return no_with(model(l));
+      Args m = model(l);
+      keep(evidence.stable, m);
+      return no_with(std::move(m));
     }
     case Semantics::PR: return preferred_sceptical(s, lazy);
     case Semantics::SST: return range_query(Base::COMPLETE, s, false);
@@ -459,10 +568,25 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, boo
 // are grown until one stays without, each preferred extension found with
 // all of `s` excluded with its subsets.
 DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool lazy) {
+  refresh_evidence();
+  if (const Args* p = lacking_in(evidence.preferred, s)) return no_with(*p);
+  if (const Args* st = lacking_in(evidence.stable, s)) return no_with(*st);
+  // A known admissible set attacking a member of `s` grows to a preferred
+  // extension without it.
+  for (const Args& e : evidence.admissible)
+    for (int a : s)
+      for (int b : arg[a].attackers)
+        if (std::binary_search(e.begin(), e.end(), b)) {
+          if (lazy) return grown_later(e, false);
+          Args p = grow_preferred(e);
+          keep(evidence.preferred, p);
+          return no_with(std::move(p));
+        }
   Layer& l = layer(Base::ADMISSIBLE);
   std::vector<int> lits;
   for (int a : s) lits.push_back(in(l, a));
-  if (!solve(l, lits)) return lazy ? grown_later({}, false) : no_with(grow_preferred({}));
+  const bool some_holds_all = superset_in(evidence.admissible, s) || solve(l, lits);
+  if (!some_holds_all) return lazy ? grown_later({}, false) : no_with(grow_preferred({}));
   {
     const ScopedActivation q(l.sat);
     l.sat.lit(-q.lit());
@@ -470,16 +594,23 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
     l.sat.end_clause();
     if (solve(l, {q.lit()})) {
       Args m = model(l);
-      return lazy ? grown_later(std::move(m), false) : no_with(grow_preferred(std::move(m)));
+      keep(evidence.admissible, m);
+      if (lazy) return grown_later(std::move(m), false);
+      Args p = grow_preferred(std::move(m));
+      keep(evidence.preferred, p);
+      return no_with(std::move(p));
     }
   }
   const ScopedActivation q(l.sat);
   l.sat.lit(-q.lit());
   for (int a : s) l.sat.lit(-in(l, a));
   l.sat.end_clause();
+  // Known preferred extensions hold all of `s`: not found again.
+  for (const Args& p : evidence.preferred) clause_outside(l, q.lit(), p, false);
   for (;;) {
     if (!solve(l, {q.lit()})) return {true, std::nullopt};
     Args p = grow_preferred(model(l));
+    keep(evidence.preferred, p);
     if (!contains_all(p, s)) return no_with(std::move(p));
     clause_outside(l, q.lit(), p, false);
   }
@@ -562,6 +693,7 @@ std::vector<DynamicSolver::Args> DynamicSolver::enumerate_range(Base base, int m
 }
 
 std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int max_cnt) {
+  compact();
   switch (sem) {
     case Semantics::GR: return {grounded()};
     case Semantics::ID: return {ideal()};
@@ -578,6 +710,7 @@ std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int ma
 }
 
 std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
+  compact();
   std::vector<char> out(slots(), 0);
   auto mark = [&](const Args& set) {
     for (int a : set) out[a] = 1;

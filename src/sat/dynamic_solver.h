@@ -86,7 +86,7 @@ class DynamicSolver {
   // Arguments share guards by bucket (slot modulo BUCKETS): few
   // assumptions per solve (each one weakens what the solver learns), and a
   // change re-emits the guarded clauses of one bucket.
-  static constexpr int BUCKETS = 16;
+  static constexpr int BUCKETS = 1;
 
   // One instance with the clauses of one base semantics.
   struct Layer {
@@ -97,6 +97,7 @@ class DynamicSolver {
     const Base base;
     SatInstance sat;
     std::vector<Vars> v;  // by slot
+    std::int64_t built = 0, built_vars = 0;  // clauses and variables when made
     int guard[BUCKETS] = {};
     bool dirty[BUCKETS] = {};  // the bucket's guarded clauses need re-emitting
     void touch(int a) { dirty[a % BUCKETS] = true; }
@@ -108,6 +109,7 @@ class DynamicSolver {
   }
   void need(int a);
   Layer& layer(Base base);
+  void compact();
   void incarnate(Layer& l, int a);
   void retire(Layer& l, int a);
   void attack_clauses(Layer& l, int from, int to);
@@ -146,4 +148,21 @@ class DynamicSolver {
   Args ideal_ext;
   std::int64_t pending_version = -1;  // the deferred witness's seed holds then
   Args pending_seed;
+
+  // Extensions found so far, checked again after edits (those that no
+  // longer are one are dropped; preferred ones stay as admissible sets), so
+  // that a question an extension already answers costs no SAT call.
+  struct Evidence {
+    std::vector<Args> admissible, stable, preferred;
+  };
+  static constexpr size_t EVIDENCE_KEPT = 32;  // per kind, the latest
+  Evidence evidence;
+  std::int64_t evidence_version = 0;
+  void refresh_evidence();
+  void keep(std::vector<Args>& pool, const Args& ext);
+  bool conflict_free(const Args& ext) const;
+  bool admissible(const Args& ext) const;
+  bool stable(const Args& ext) const;
+  const Args* superset_in(const std::vector<Args>& pool, const Args& s) const;
+  const Args* lacking_in(const std::vector<Args>& pool, const Args& s) const;
 };
