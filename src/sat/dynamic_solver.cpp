@@ -463,6 +463,54 @@ const DynamicSolver::Args* DynamicSolver::lacking_in(const std::vector<Args>& po
   return nullptr;
 }
 
+const std::vector<signed char>& DynamicSolver::grounded_labels() {
+  if (labels_version == version) return labels;
+  labels.assign(slots(), 0);
+  for (int a : grounded()) {
+    labels[a] = 1;
+    for (int t : arg[a].targets) labels[t] = -1;
+  }
+  labels_version = version;
+  return labels;
+}
+
+// Every complete extension holds the grounded extension and nothing it
+// attacks, and no admissible set holds an argument it attacks.
+std::optional<DynamicSolver::Result> DynamicSolver::settled_by_grounded(Semantics sem,
+                                                                        const Args& s,
+                                                                        bool sceptical_q,
+                                                                        bool lazy) {
+  if (s.empty() || sem == Semantics::STG || sem == Semantics::GR || sem == Semantics::ID)
+    return std::nullopt;
+  const std::vector<signed char>& g = grounded_labels();
+  bool all_in = true, some_out = false;
+  for (int a : s) {
+    all_in = all_in && g[a] == 1;
+    some_out = some_out || g[a] == -1;
+  }
+  const bool complete_based = sem != Semantics::AD;
+  if (sceptical_q) {
+    if (all_in && complete_based) return Result{true, std::nullopt};
+    if (!some_out) return std::nullopt;
+    if (sem == Semantics::CO) return Result{false, grounded()};
+    if (sem == Semantics::PR) {
+      if (lazy) return grown_later(grounded(), false);
+      return Result{false, grow_preferred(grounded())};
+    }
+    return std::nullopt;
+  }
+  if (some_out && sem != Semantics::AD && sem != Semantics::CO && sem != Semantics::PR &&
+      sem != Semantics::ST && sem != Semantics::SST)
+    return std::nullopt;
+  if (some_out) return Result{};
+  if (all_in && (sem == Semantics::AD || sem == Semantics::CO)) return Result{true, grounded()};
+  if (all_in && sem == Semantics::PR) {
+    if (lazy) return grown_later(grounded(), true);
+    return Result{true, grow_preferred(grounded())};
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 DynamicSolver::Result yes_with(DynamicSolver::Args w) { return {true, std::move(w)}; }
@@ -474,6 +522,7 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
   compact();
   for (int a : s)
     if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
+  if (auto r = settled_by_grounded(sem, s, false, lazy)) return *r;
   switch (sem) {
     case Semantics::GR: {
       Args g = grounded();
@@ -533,6 +582,7 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, boo
   for (int a : s)
     if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
   if (s.empty()) return {true, std::nullopt};
+  if (auto r = settled_by_grounded(sem, s, true, lazy)) return *r;
   switch (sem) {
     case Semantics::GR:
     case Semantics::ID:

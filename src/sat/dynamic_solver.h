@@ -126,6 +126,13 @@ class DynamicSolver {
 
   Args closure(const Args& seed) const;  // least complete superset of an admissible set
   Args grounded() const { return closure({}); }
+  // The grounded labelling of the current framework (1 IN, -1 OUT, by
+  // slot), kept until the next edit: it settles many questions outright.
+  const std::vector<signed char>& grounded_labels();
+  std::int64_t labels_version = -1;
+  std::vector<signed char> labels;
+  std::optional<Result> settled_by_grounded(Semantics sem, const Args& s, bool sceptical,
+                                            bool lazy);
   Args grow_preferred(Args ext);
   Args grow_range(Layer& l);
   const Args& ideal();
