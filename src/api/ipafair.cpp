@@ -3,7 +3,9 @@
 // exception: a failing call puts the solver in the error state.
 #include "ipafair.h"
 
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -89,9 +91,13 @@ void ipafair_release(void* s) { delete of(s); }
 void ipafair_set_semantics(void* s, semantics sem) {
   static const Semantics BY_CODE[] = {Semantics::AD,  Semantics::CO,  Semantics::PR, Semantics::ST,
                                       Semantics::SST, Semantics::STG, Semantics::ID};
+  // A C caller may pass any int: read the bits, as loading a value outside
+  // the enumerators' range is undefined in C++.
+  std::underlying_type_t<semantics> raw;
+  std::memcpy(&raw, &sem, sizeof raw);
+  const long long i = static_cast<long long>(raw);
   edit(s, [&](Session& x) {
-    const int i = static_cast<int>(sem);
-    if (i < 0 || i >= static_cast<int>(sizeof BY_CODE / sizeof BY_CODE[0])) return false;
+    if (i < 0 || i >= static_cast<long long>(sizeof BY_CODE / sizeof BY_CODE[0])) return false;
     x.sem = BY_CODE[i];
     return true;
   });
