@@ -18,9 +18,11 @@
  * the error state: every later solve returns -1. Assuming a missing
  * argument makes that one solve return -1.
  *
- * Changes are incremental: the solver keeps one SAT instance and never
- * encodes the framework anew. A solver is used from one thread at a time;
- * separate solvers are independent.
+ * Changes are incremental: the solver keeps its SAT instances (one per base
+ * semantics it has needed) across changes and queries; an edit adds a few
+ * clauses, and an instance is made anew only when retired clauses outweigh
+ * the live ones. A solver is used from one thread at a time; separate
+ * solvers are independent.
  */
 #ifndef TARVIND_IPAFAIR_H
 #define TARVIND_IPAFAIR_H

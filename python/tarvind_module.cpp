@@ -154,8 +154,8 @@ class AFSolver {
 PYBIND11_MODULE(tarvind, m) {
   m.doc() =
       "Abstract argumentation on tarvind's incremental SAT engine.\n\n"
-      "Semantics are the codes AD, CO, PR, ST, GR, SST, STG and ID. A Framework keeps one\n"
-      "SAT instance for its life: edits and queries between them re-encode nothing.\n"
+      "Semantics are the codes AD, CO, PR, ST, GR, SST, STG and ID. A Framework keeps its\n"
+      "SAT instances for its life: edits and queries between them re-encode nothing.\n"
       "Use each Framework or AFSolver from one thread at a time.";
   py::register_exception<tarvind::Error>(m, "Error", PyExc_ValueError);
 

@@ -4,10 +4,12 @@
 // complete, preferred, stable, grounded, semi-stable, stage and ideal
 // semantics, all answered by the SAT engine.
 //
-// A Framework keeps one incremental SAT instance for its whole life: queries
-// of any semantics and edits between them reuse it, nothing is encoded
-// anew. A Framework is a solver object: use each one from one thread at a
-// time (separate objects share nothing and may run in parallel).
+// A Framework keeps its incremental SAT instances for its whole life:
+// queries of any semantics and edits between them reuse them (an edit adds
+// a few clauses; an instance is made anew only when retired clauses
+// outweigh the live ones). A Framework is a solver object: use each one from
+// one thread at a time (separate objects share nothing and may run in
+// parallel).
 //
 // Every failure is a tarvind::Error whose message says what went wrong: a
 // reader's message ("line 3: ..." for the ICCMA 2023 format, the undeclared

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Session {
   std::unordered_map<int32_t, int> slot_of;
   std::vector<int32_t> assumed;
   bool has_witness = false;
+  bool deferred = false;  // the witness is grown on the first val
   std::vector<char> witness;  // by slot
 
   int slot(int32_t a) const {
@@ -31,7 +33,12 @@ struct Session {
     const int s = slot(a);
     return s >= 0 && solver.has_argument(s);
   }
-  void changed() { has_witness = false; }
+  void changed() { has_witness = deferred = false; }
+  void keep(const DynamicSolver::Args& w) {
+    witness.assign(solver.slots(), 0);
+    for (int a : w) witness[a] = 1;
+    has_witness = true;
+  }
 };
 
 Session* of(void* s) { return static_cast<Session*>(s); }
@@ -61,13 +68,11 @@ int solve(void* s, bool sceptical) {
       if (!x.present(a)) return -1;
       args.push_back(x.slot(a));
     }
-    const DynamicSolver::Result r =
-        sceptical ? x.solver.sceptical(x.sem, args) : x.solver.credulous(x.sem, args);
-    if (r.witness) {
-      x.witness.assign(x.solver.slots(), 0);
-      for (int a : *r.witness) x.witness[a] = 1;
-      x.has_witness = true;
-    }
+    // Harnesses that only count answers never pay for growing a witness.
+    const DynamicSolver::Result r = sceptical ? x.solver.sceptical(x.sem, args, true)
+                                              : x.solver.credulous(x.sem, args, true);
+    if (r.witness) x.keep(*r.witness);
+    x.deferred = r.deferred;
     return r.yes ? 10 : 20;
   } catch (...) {
     x.error = true;
@@ -92,13 +97,13 @@ void ipafair_release(void* s) { delete of(s); }
 void ipafair_set_semantics(void* s, semantics sem) {
   static const Semantics BY_CODE[] = {Semantics::AD,  Semantics::CO,  Semantics::PR, Semantics::ST,
                                       Semantics::SST, Semantics::STG, Semantics::ID};
-  // Read as the int a caller (ctypes, say) passed: a value outside the enum
-  // must not be loaded as one.
-  int i = -1;
-  static_assert(sizeof sem <= sizeof i, "the semantics code fits an int");
-  std::memcpy(&i, &sem, sizeof sem);
+  // A C caller may pass any int: read the bits, as loading a value outside
+  // the enumerators' range is undefined in C++.
+  std::underlying_type_t<semantics> raw;
+  std::memcpy(&raw, &sem, sizeof raw);
+  const long long i = static_cast<long long>(raw);
   edit(s, [&](Session& x) {
-    if (i < 0 || i >= static_cast<int>(sizeof BY_CODE / sizeof BY_CODE[0])) return false;
+    if (i < 0 || i >= static_cast<long long>(sizeof BY_CODE / sizeof BY_CODE[0])) return false;
     x.sem = BY_CODE[i];
     return true;
   });
@@ -150,7 +155,16 @@ int ipafair_solve_cred(void* s) { return solve(s, false); }
 int ipafair_solve_skept(void* s) { return solve(s, true); }
 
 int32_t ipafair_val(void* s, int32_t a) {
-  const Session& x = *of(s);
+  Session& x = *of(s);
+  if (x.deferred) {
+    x.deferred = false;
+    try {
+      x.keep(x.solver.deferred_witness());
+    } catch (...) {
+      x.error = true;
+      return 0;
+    }
+  }
   if (!x.has_witness || !x.present(a)) return 0;
   return x.witness[x.slot(a)] ? a : -a;
 }

@@ -1,9 +1,11 @@
 // The changing framework's clauses and the algorithms on them. Loops that
 // refine a question add their clauses under one query guard (a
-// ScopedActivation), retired when the question is answered.
+// ScopedActivation), retired when the question is answered. Preferred
+// extensions grow on the admissible instance: they are its maximal models.
 #include "sat/dynamic_solver.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -22,10 +24,13 @@ bool contains_all(const std::vector<int>& ext, const std::vector<int>& s) {
 
 }  // namespace
 
-DynamicSolver::DynamicSolver() {
-  adm = sat.new_var();
-  com = sat.new_var();
-  stb = sat.new_var();
+DynamicSolver::DynamicSolver() = default;
+
+std::int64_t DynamicSolver::sat_calls() const {
+  std::int64_t n = 0;
+  for (const auto& l : layers)
+    if (l) n += l->sat.calls();
+  return n;
 }
 
 void DynamicSolver::need(int a) {
@@ -33,7 +38,36 @@ void DynamicSolver::need(int a) {
   if (a >= slots()) {
     arg.resize(a + 1);
     pos.resize(a + 1, -1);
+    for (auto& l : layers)
+      if (l) l->v.resize(a + 1);
   }
+}
+
+// A new instance holds the framework as it stands.
+DynamicSolver::Layer& DynamicSolver::layer(Base base) {
+  auto& l = layers[static_cast<int>(base)];
+  if (l) return *l;
+  l = std::make_unique<Layer>(base);
+  l->v.resize(slots());
+  for (int a : present) incarnate(*l, a);
+  for (int a : present)
+    for (int t : arg[a].targets) attack_clauses(*l, a, t);
+  flush(*l);
+  l->built = l->sat.clauses();
+  l->built_vars = l->sat.vars();
+  return *l;
+}
+
+// Retired clauses and variables stay in the solver, which walks its
+// variables on every call: once they outweigh the live ones, the instance is
+// made anew. Called before a query takes hold of any instance.
+void DynamicSolver::compact() {
+  for (auto& l : layers)
+    if (l && (l->sat.clauses() > 4 * l->built + 20000 || l->sat.vars() > 3 * l->built_vars + 2000)) {
+      const Base base = l->base;
+      l.reset();
+      layer(base);
+    }
 }
 
 bool DynamicSolver::has_attack(int from, int to) const {
@@ -41,32 +75,37 @@ bool DynamicSolver::has_attack(int from, int to) const {
 }
 
 // Fresh variables and the clauses of the argument itself.
-void DynamicSolver::incarnate(int a) {
-  Arg& x = arg[a];
+void DynamicSolver::incarnate(Layer& l, int a) {
+  Layer::Vars& x = l.v[a];
+  SatInstance& sat = l.sat;
   x.in = sat.new_var();
+  l.touch(a);
+  if (l.base == Base::STABLE) return;  // out is "not in"
   x.out = sat.new_var();
-  x.range = sat.new_var();
-  x.guard = 0;
-  x.dirty = true;
   sat.clause(-x.in, -x.out);
-  sat.clause(-stb, x.in, x.out);
+  if (l.base == Base::ADMISSIBLE) return;
+  x.range = sat.new_var();
   sat.clause(-x.range, x.in, x.out);
   sat.clause(x.range, -x.in);
   sat.clause(x.range, -x.out);
 }
 
-// The incarnation's variables fixed for good: not in, out, guard off.
-void DynamicSolver::retire(int a) {
-  Arg& x = arg[a];
-  sat.clause(-x.in);
-  sat.clause(x.out);
-  if (x.guard) sat.clause(-x.guard);
-  x.guard = 0;
+// The incarnation's variables fixed for good (not in, out); its guarded
+// clauses go with its bucket's.
+void DynamicSolver::retire(Layer& l, int a) {
+  Layer::Vars& x = l.v[a];
+  l.sat.clause(-x.in);
+  if (l.base != Base::STABLE) l.sat.clause(x.out);
+  l.touch(a);
 }
 
-void DynamicSolver::attack_clauses(int from, int to) {
-  sat.clause(-arg[from].in, arg[to].out);         // an in attacker makes the target out
-  sat.clause(-adm, -arg[to].in, arg[from].out);  // in arguments are defended
+void DynamicSolver::attack_clauses(Layer& l, int from, int to) {
+  if (l.base == Base::STABLE) {
+    l.sat.clause(-in(l, from), -in(l, to));  // conflict-free
+    return;
+  }
+  l.sat.clause(-in(l, from), out(l, to));  // an in attacker makes the target out
+  if (l.base != Base::CONFLICT_FREE) l.sat.clause(-in(l, to), out(l, from));  // defended
 }
 
 void DynamicSolver::add_argument(int a) {
@@ -75,7 +114,8 @@ void DynamicSolver::add_argument(int a) {
   arg[a].present = true;
   pos[a] = static_cast<int>(present.size());
   present.push_back(a);
-  incarnate(a);
+  for (auto& l : layers)
+    if (l) incarnate(*l, a);
   ++version;
 }
 
@@ -97,9 +137,9 @@ void DynamicSolver::remove_argument(int a) {
   edges.erase(key(a, a));
   x.attackers.clear();
   x.targets.clear();
-  retire(a);
+  for (auto& l : layers)
+    if (l) retire(*l, a);
   x.present = false;
-  x.dirty = false;
   const int i = pos[a];
   present[i] = present.back();
   pos[present[i]] = i;
@@ -115,8 +155,11 @@ void DynamicSolver::add_attack(int from, int to) {
     throw std::invalid_argument("attack " + slot_name(from) + " -> " + slot_name(to) + " exists already");
   arg[from].targets.push_back(to);
   arg[to].attackers.push_back(from);
-  attack_clauses(from, to);
-  arg[to].dirty = true;
+  for (auto& l : layers)
+    if (l) {
+      attack_clauses(*l, from, to);
+      l->touch(to);
+    }
   ++version;
 }
 
@@ -130,13 +173,17 @@ void DynamicSolver::remove_attack(int from, int to) {
   // The attack's clauses cannot be taken back: the target starts afresh,
   // with every attack it still has, and so do the guarded clauses of the
   // arguments it attacks, which name its old variables.
-  retire(to);
-  incarnate(to);
-  for (int b : arg[to].attackers) attack_clauses(b, to);
-  for (int c : arg[to].targets) {
-    if (c == to) continue;
-    attack_clauses(to, c);
-    arg[c].dirty = true;
+  for (auto& lp : layers) {
+    if (!lp) continue;
+    Layer& l = *lp;
+    retire(l, to);
+    incarnate(l, to);
+    for (int b : arg[to].attackers) attack_clauses(l, b, to);
+    for (int c : arg[to].targets) {
+      if (c == to) continue;
+      attack_clauses(l, to, c);
+      l.touch(c);
+    }
   }
   ++version;
 }
@@ -157,56 +204,71 @@ std::vector<std::pair<int, int>> DynamicSolver::attacks() const {
   return out;
 }
 
-void DynamicSolver::flush() {
+void DynamicSolver::flush(Layer& l) {
+  SatInstance& sat = l.sat;
+  bool any = false;
+  for (int k = 0; k < BUCKETS; ++k)
+    if (l.dirty[k]) {
+      if (l.guard[k]) sat.clause(-l.guard[k]);
+      l.guard[k] = sat.new_var();
+      any = true;
+    }
+  if (!any) return;
   for (int a : present) {
-    Arg& x = arg[a];
-    if (!x.dirty) continue;
-    x.dirty = false;
-    if (x.guard) sat.clause(-x.guard);
-    x.guard = sat.new_var();
-    sat.lit(-x.guard);
+    const int k = a % BUCKETS;
+    if (!l.dirty[k]) continue;
+    const int g = l.guard[k];
+    const Layer::Vars& x = l.v[a];
+    if (l.base == Base::STABLE) {
+      sat.lit(-g);
+      sat.lit(x.in);  // in or attacked by an in argument
+      for (int b : arg[a].attackers) sat.lit(in(l, b));
+      sat.end_clause();
+      continue;
+    }
+    sat.lit(-g);
     sat.lit(-x.out);  // out only through an in attacker
-    for (int b : x.attackers) sat.lit(arg[b].in);
+    for (int b : arg[a].attackers) sat.lit(in(l, b));
     sat.end_clause();
-    sat.lit(-x.guard);
-    sat.lit(-com);
+    if (l.base != Base::COMPLETE) continue;
+    sat.lit(-g);
     sat.lit(x.in);  // in when every attacker is out
-    for (int b : x.attackers) sat.lit(-arg[b].out);
+    for (int b : arg[a].attackers) sat.lit(-out(l, b));
     sat.end_clause();
   }
+  for (bool& d : l.dirty) d = false;
 }
 
-bool DynamicSolver::solve(Base base, const std::vector<int>& extra) {
-  flush();
-  for (int a : present) sat.assume(arg[a].guard);
-  if (base != Base::CONFLICT_FREE) sat.assume(adm);
-  if (base == Base::COMPLETE || base == Base::STABLE) sat.assume(com);
-  if (base == Base::STABLE) sat.assume(stb);
-  for (int l : extra) sat.assume(l);
-  return sat.solve();
+bool DynamicSolver::solve(Layer& l, const std::vector<int>& extra) {
+  flush(l);
+  for (int g : l.guard)
+    if (g) l.sat.assume(g);
+  for (int x : extra) l.sat.assume(x);
+  return l.sat.solve();
 }
 
-DynamicSolver::Args DynamicSolver::model() const {
+DynamicSolver::Args DynamicSolver::model(const Layer& l) const {
   Args ext;
   for (int a : present)
-    if (sat.val(arg[a].in)) ext.push_back(a);
+    if (l.sat.val(l.v[a].in)) ext.push_back(a);
   std::sort(ext.begin(), ext.end());
   return ext;
 }
 
-DynamicSolver::Args DynamicSolver::range_of_model() const {
+DynamicSolver::Args DynamicSolver::range_of_model(const Layer& l) const {
   Args r;
   for (int a : present)
-    if (sat.val(arg[a].range)) r.push_back(a);
+    if (l.sat.val(l.v[a].range)) r.push_back(a);
   std::sort(r.begin(), r.end());
   return r;
 }
 
-void DynamicSolver::clause_outside(int guard, const Args& set, int Arg::*lit, bool positive) {
-  sat.lit(-guard);
+void DynamicSolver::clause_outside(Layer& l, int guard, const Args& set, bool range) {
+  l.sat.lit(-guard);
   for (int a : present)
-    if (!std::binary_search(set.begin(), set.end(), a)) sat.lit(positive ? arg[a].*lit : -(arg[a].*lit));
-  sat.end_clause();
+    if (!std::binary_search(set.begin(), set.end(), a))
+      l.sat.lit(range ? l.v[a].range : l.v[a].in);
+  l.sat.end_clause();
 }
 
 // The grounded computation seeded with `seed`: IN what is defended, OUT
@@ -239,41 +301,56 @@ DynamicSolver::Args DynamicSolver::closure(const Args& seed) const {
   return ext;
 }
 
-// Strict complete supersets until none: one guard for the climb, as each
-// new clause subsumes the one before.
+// Strict admissible supersets, each closed, until none: one guard for the
+// climb, as each new clause subsumes the one before.
 DynamicSolver::Args DynamicSolver::grow_preferred(Args ext) {
+  Layer& l = layer(Base::ADMISSIBLE);
   ext = closure(ext);
-  const ScopedActivation act(sat);
+  const ScopedActivation act(l.sat);
   for (;;) {
-    clause_outside(act.lit(), ext, &Arg::in, true);
+    clause_outside(l, act.lit(), ext, false);
     std::vector<int> lits{act.lit()};
-    for (int a : ext) lits.push_back(arg[a].in);
-    if (!solve(Base::COMPLETE, lits)) return ext;
-    ext = closure(model());
+    for (int a : ext) lits.push_back(in(l, a));
+    if (!solve(l, lits)) return ext;
+    ext = closure(model(l));
   }
 }
 
-// A maximal range of `base` holding the range of the last model.
-DynamicSolver::Args DynamicSolver::grow_range(Base base) {
-  Args range = range_of_model();
-  const ScopedActivation act(sat);
+DynamicSolver::Result DynamicSolver::grown_later(Args seed, bool yes) {
+  pending_seed = std::move(seed);
+  pending_version = version;
+  Result r;
+  r.yes = yes;
+  r.deferred = true;
+  return r;
+}
+
+DynamicSolver::Args DynamicSolver::deferred_witness() {
+  if (pending_version != version) throw std::logic_error("no deferred witness since the last edit");
+  return grow_preferred(pending_seed);
+}
+
+// A maximal range of the layer's base holding the range of its last model.
+DynamicSolver::Args DynamicSolver::grow_range(Layer& l) {
+  Args range = range_of_model(l);
+  const ScopedActivation act(l.sat);
   for (;;) {
-    clause_outside(act.lit(), range, &Arg::range, true);
+    clause_outside(l, act.lit(), range, true);
     std::vector<int> lits{act.lit()};
-    for (int a : range) lits.push_back(arg[a].range);
-    if (!solve(base, lits)) return range;
-    range = range_of_model();
+    for (int a : range) lits.push_back(l.v[a].range);
+    if (!solve(l, lits)) return range;
+    range = range_of_model(l);
   }
 }
 
-// The arguments in some extension of `base`: each model names several.
-DynamicSolver::Args DynamicSolver::credulous_set(Base base) {
+// The arguments in some model of the layer: each model names several.
+DynamicSolver::Args DynamicSolver::credulous_set(Layer& l) {
   Args known;
-  const ScopedActivation act(sat);
+  const ScopedActivation act(l.sat);
   for (;;) {
-    clause_outside(act.lit(), known, &Arg::in, true);
-    if (!solve(base, {act.lit()})) return known;
-    Args m = model();
+    clause_outside(l, act.lit(), known, false);
+    if (!solve(l, {act.lit()})) return known;
+    Args m = model(l);
     Args merged;
     std::set_union(known.begin(), known.end(), m.begin(), m.end(), std::back_inserter(merged));
     known.swap(merged);
@@ -285,7 +362,7 @@ DynamicSolver::Args DynamicSolver::credulous_set(Base base) {
 // leaves undefended.
 const DynamicSolver::Args& DynamicSolver::ideal() {
   if (ideal_version == version) return ideal_ext;
-  const Args cred = credulous_set(Base::ADMISSIBLE);
+  const Args cred = credulous_set(layer(Base::ADMISSIBLE));
   std::vector<char> inside(slots(), 0);
   for (int a : cred) inside[a] = 1;
   std::vector<char> keep(slots(), 0);
@@ -318,6 +395,124 @@ const DynamicSolver::Args& DynamicSolver::ideal() {
   return ideal_ext;
 }
 
+bool DynamicSolver::conflict_free(const Args& ext) const {
+  for (int a : ext) {
+    if (!has_argument(a)) return false;
+    for (int b : arg[a].attackers)
+      if (std::binary_search(ext.begin(), ext.end(), b)) return false;
+  }
+  return true;
+}
+
+// Conflict-free, and every attacker of a member is attacked by a member.
+bool DynamicSolver::admissible(const Args& ext) const {
+  if (!conflict_free(ext)) return false;
+  for (int a : ext)
+    for (int b : arg[a].attackers) {
+      bool countered = false;
+      for (int c : arg[b].attackers)
+        if (std::binary_search(ext.begin(), ext.end(), c)) countered = true;
+      if (!countered) return false;
+    }
+  return true;
+}
+
+bool DynamicSolver::stable(const Args& ext) const {
+  if (!conflict_free(ext)) return false;
+  for (int a : present) {
+    if (std::binary_search(ext.begin(), ext.end(), a)) continue;
+    bool hit = false;
+    for (int b : arg[a].attackers)
+      if (std::binary_search(ext.begin(), ext.end(), b)) hit = true;
+    if (!hit) return false;
+  }
+  return true;
+}
+
+void DynamicSolver::refresh_evidence() {
+  if (evidence_version == version) return;
+  Evidence next;
+  for (auto* pool : {&evidence.admissible, &evidence.preferred})
+    for (const Args& e : *pool)
+      if (admissible(e)) next.admissible.push_back(e);
+  for (const Args& e : evidence.stable)
+    if (stable(e)) next.stable.push_back(e);
+  if (next.admissible.size() > EVIDENCE_KEPT)
+    next.admissible.erase(next.admissible.begin(),
+                          next.admissible.end() - static_cast<std::ptrdiff_t>(EVIDENCE_KEPT));
+  evidence = std::move(next);
+  evidence_version = version;
+}
+
+void DynamicSolver::keep(std::vector<Args>& pool, const Args& ext) {
+  refresh_evidence();
+  if (std::find(pool.begin(), pool.end(), ext) != pool.end()) return;
+  if (pool.size() >= EVIDENCE_KEPT) pool.erase(pool.begin());
+  pool.push_back(ext);
+}
+
+const DynamicSolver::Args* DynamicSolver::superset_in(const std::vector<Args>& pool,
+                                                      const Args& s) const {
+  for (const Args& e : pool)
+    if (contains_all(e, s)) return &e;
+  return nullptr;
+}
+
+const DynamicSolver::Args* DynamicSolver::lacking_in(const std::vector<Args>& pool,
+                                                     const Args& s) const {
+  for (const Args& e : pool)
+    if (!contains_all(e, s)) return &e;
+  return nullptr;
+}
+
+const std::vector<signed char>& DynamicSolver::grounded_labels() {
+  if (labels_version == version) return labels;
+  labels.assign(slots(), 0);
+  for (int a : grounded()) {
+    labels[a] = 1;
+    for (int t : arg[a].targets) labels[t] = -1;
+  }
+  labels_version = version;
+  return labels;
+}
+
+// Every complete extension holds the grounded extension and nothing it
+// attacks, and no admissible set holds an argument it attacks.
+std::optional<DynamicSolver::Result> DynamicSolver::settled_by_grounded(Semantics sem,
+                                                                        const Args& s,
+                                                                        bool sceptical_q,
+                                                                        bool lazy) {
+  if (s.empty() || sem == Semantics::STG || sem == Semantics::GR || sem == Semantics::ID)
+    return std::nullopt;
+  const std::vector<signed char>& g = grounded_labels();
+  bool all_in = true, some_out = false;
+  for (int a : s) {
+    all_in = all_in && g[a] == 1;
+    some_out = some_out || g[a] == -1;
+  }
+  const bool complete_based = sem != Semantics::AD;
+  if (sceptical_q) {
+    if (all_in && complete_based) return Result{true, std::nullopt};
+    if (!some_out) return std::nullopt;
+    if (sem == Semantics::CO) return Result{false, grounded()};
+    if (sem == Semantics::PR) {
+      if (lazy) return grown_later(grounded(), false);
+      return Result{false, grow_preferred(grounded())};
+    }
+    return std::nullopt;
+  }
+  if (some_out && sem != Semantics::AD && sem != Semantics::CO && sem != Semantics::PR &&
+      sem != Semantics::ST && sem != Semantics::SST)
+    return std::nullopt;
+  if (some_out) return Result{};
+  if (all_in && (sem == Semantics::AD || sem == Semantics::CO)) return Result{true, grounded()};
+  if (all_in && sem == Semantics::PR) {
+    if (lazy) return grown_later(grounded(), true);
+    return Result{true, grow_preferred(grounded())};
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 DynamicSolver::Result yes_with(DynamicSolver::Args w) { return {true, std::move(w)}; }
@@ -325,11 +520,11 @@ DynamicSolver::Result no_with(DynamicSolver::Args w) { return {false, std::move(
 
 }  // namespace
 
-DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s) {
+DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, bool lazy) {
+  compact();
   for (int a : s)
     if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
-  std::vector<int> lits;
-  for (int a : s) lits.push_back(arg[a].in);
+  if (auto r = settled_by_grounded(sem, s, false, lazy)) return *r;
   switch (sem) {
     case Semantics::GR: {
       Args g = grounded();
@@ -344,25 +539,52 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s) {
     case Semantics::AD:
     case Semantics::CO:
     case Semantics::PR: {
-      if (!solve(Base::ADMISSIBLE, lits)) return {};
-      Args m = model();
+      refresh_evidence();
+      if (sem == Semantics::PR)
+        if (const Args* p = superset_in(evidence.preferred, s)) return yes_with(*p);
+      const Args* known = superset_in(evidence.admissible, s);
+      if (!known) known = superset_in(evidence.stable, s);
+      Args m;
+      if (known) {
+        m = *known;
+      } else {
+        Layer& l = layer(Base::ADMISSIBLE);
+        std::vector<int> lits;
+        for (int a : s) lits.push_back(in(l, a));
+        if (!solve(l, lits)) return {};
+        m = model(l);
+        keep(evidence.admissible, m);
+      }
       if (sem == Semantics::AD) return yes_with(std::move(m));
       if (sem == Semantics::CO) return yes_with(closure(m));
-      return yes_with(grow_preferred(std::move(m)));
+      if (lazy) return grown_later(std::move(m), true);
+      Args p = grow_preferred(std::move(m));
+      keep(evidence.preferred, p);
+      return yes_with(std::move(p));
     }
-    case Semantics::ST:
-      if (!solve(Base::STABLE, lits)) return {};
-      return yes_with(model());
+    case Semantics::ST: {
+      refresh_evidence();
+      if (const Args* e = superset_in(evidence.stable, s)) return yes_with(*e);
+      Layer& l = layer(Base::STABLE);
+      std::vector<int> lits;
+      for (int a : s) lits.push_back(in(l, a));
+      if (!solve(l, lits)) return {};
+      Args m = model(l);
+      keep(evidence.stable, m);
+      return yes_with(std::move(m));
+    }
     case Semantics::SST: return range_query(Base::COMPLETE, s, true);
     case Semantics::STG: return range_query(Base::CONFLICT_FREE, s, true);
   }
   return {};
 }
 
-DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s) {
+DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, bool lazy) {
+  compact();
   for (int a : s)
     if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
   if (s.empty()) return {true, std::nullopt};
+  if (auto r = settled_by_grounded(sem, s, true, lazy)) return *r;
   switch (sem) {
     case Semantics::GR:
     case Semantics::ID:
@@ -373,14 +595,19 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s) {
     }
     case Semantics::AD: return no_with({});
     case Semantics::ST: {
-      const ScopedActivation q(sat);
-      sat.lit(-q.lit());
-      for (int a : s) sat.lit(-arg[a].in);
-      sat.end_clause();
-      if (!solve(Base::STABLE, {q.lit()})) return {true, std::nullopt};
-      return no_with(model());
+      refresh_evidence();
+      if (const Args* e = lacking_in(evidence.stable, s)) return no_with(*e);
+      Layer& l = layer(Base::STABLE);
+      const ScopedActivation q(l.sat);
+      l.sat.lit(-q.lit());
+      for (int a : s) l.sat.lit(-in(l, a));
+      l.sat.end_clause();
+      if (!solve(l, {q.lit()})) return {true, std::nullopt};
+      Args m = model(l);
+      keep(evidence.stable, m);
+      return no_with(std::move(m));
     }
-    case Semantics::PR: return preferred_sceptical(s);
+    case Semantics::PR: return preferred_sceptical(s, lazy);
     case Semantics::SST: return range_query(Base::COMPLETE, s, false);
     case Semantics::STG: return range_query(Base::CONFLICT_FREE, s, false);
   }
@@ -389,29 +616,55 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s) {
 
 // Some preferred extension lacks a member of `s`: when no admissible set
 // holds all of `s`, any does; when an admissible set attacks one, the
-// preferred extension grown from it; otherwise complete extensions lacking
-// one are grown until one stays without, each preferred extension found
-// with all of `s` excluded with its subsets.
-DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s) {
+// preferred extension grown from it; otherwise admissible sets lacking one
+// are grown until one stays without, each preferred extension found with
+// all of `s` excluded with its subsets.
+DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool lazy) {
+  refresh_evidence();
+  if (const Args* p = lacking_in(evidence.preferred, s)) return no_with(*p);
+  if (const Args* st = lacking_in(evidence.stable, s)) return no_with(*st);
+  // A known admissible set attacking a member of `s` grows to a preferred
+  // extension without it.
+  for (const Args& e : evidence.admissible)
+    for (int a : s)
+      for (int b : arg[a].attackers)
+        if (std::binary_search(e.begin(), e.end(), b)) {
+          if (lazy) return grown_later(e, false);
+          Args p = grow_preferred(e);
+          keep(evidence.preferred, p);
+          return no_with(std::move(p));
+        }
+  Layer& l = layer(Base::ADMISSIBLE);
   std::vector<int> lits;
-  for (int a : s) lits.push_back(arg[a].in);
-  if (!solve(Base::ADMISSIBLE, lits)) return no_with(grow_preferred({}));
+  for (int a : s) lits.push_back(in(l, a));
+  const bool some_holds_all = superset_in(evidence.admissible, s) || solve(l, lits);
+  if (!some_holds_all) return lazy ? grown_later({}, false) : no_with(grow_preferred({}));
   {
-    const ScopedActivation q(sat);
-    sat.lit(-q.lit());
-    for (int a : s) sat.lit(arg[a].out);
-    sat.end_clause();
-    if (solve(Base::ADMISSIBLE, {q.lit()})) return no_with(grow_preferred(model()));
+    const ScopedActivation q(l.sat);
+    l.sat.lit(-q.lit());
+    for (int a : s) l.sat.lit(out(l, a));
+    l.sat.end_clause();
+    if (solve(l, {q.lit()})) {
+      Args m = model(l);
+      keep(evidence.admissible, m);
+      if (lazy) return grown_later(std::move(m), false);
+      Args p = grow_preferred(std::move(m));
+      keep(evidence.preferred, p);
+      return no_with(std::move(p));
+    }
   }
-  const ScopedActivation q(sat);
-  sat.lit(-q.lit());
-  for (int a : s) sat.lit(-arg[a].in);
-  sat.end_clause();
+  const ScopedActivation q(l.sat);
+  l.sat.lit(-q.lit());
+  for (int a : s) l.sat.lit(-in(l, a));
+  l.sat.end_clause();
+  // Known preferred extensions hold all of `s`: not found again.
+  for (const Args& p : evidence.preferred) clause_outside(l, q.lit(), p, false);
   for (;;) {
-    if (!solve(Base::COMPLETE, {q.lit()})) return {true, std::nullopt};
-    Args p = grow_preferred(model());
+    if (!solve(l, {q.lit()})) return {true, std::nullopt};
+    Args p = grow_preferred(model(l));
+    keep(evidence.preferred, p);
     if (!contains_all(p, s)) return no_with(std::move(p));
-    clause_outside(q.lit(), p, &Arg::in, true);
+    clause_outside(l, q.lit(), p, false);
   }
 }
 
@@ -420,83 +673,87 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s) {
 // range are the semantics' own, so one meeting the question answers it, and
 // otherwise every candidate within that range is excluded.
 DynamicSolver::Result DynamicSolver::range_query(Base base, const Args& s, bool credulous_q) {
-  const ScopedActivation q(sat);
+  Layer& l = layer(base);
+  const ScopedActivation q(l.sat);
   std::vector<int> lits{q.lit()};
   if (credulous_q) {
-    for (int a : s) lits.push_back(arg[a].in);
+    for (int a : s) lits.push_back(in(l, a));
   } else {
-    sat.lit(-q.lit());
-    for (int a : s) sat.lit(-arg[a].in);
-    sat.end_clause();
+    l.sat.lit(-q.lit());
+    for (int a : s) l.sat.lit(-in(l, a));
+    l.sat.end_clause();
   }
   for (;;) {
-    if (!solve(base, lits)) return {!credulous_q, std::nullopt};
-    const Args range = grow_range(base);
+    if (!solve(l, lits)) return {!credulous_q, std::nullopt};
+    const Args range = grow_range(l);
     std::vector<int> exact(lits);
-    for (int a : range) exact.push_back(arg[a].range);
-    if (solve(base, exact)) return {credulous_q, model()};
-    clause_outside(q.lit(), range, &Arg::range, true);
+    for (int a : range) exact.push_back(l.v[a].range);
+    if (solve(l, exact)) return {credulous_q, model(l)};
+    clause_outside(l, q.lit(), range, true);
   }
 }
 
-// Models of `base` under `fixed`, each excluded exactly (or, for incomparable
-// extensions, by its outside alone).
-std::vector<DynamicSolver::Args> DynamicSolver::enumerate_exact(Base base, int max_cnt,
+// Models of the layer under `fixed`, each excluded exactly (or, for
+// incomparable extensions, by its outside alone).
+std::vector<DynamicSolver::Args> DynamicSolver::enumerate_exact(Layer& l, int max_cnt,
                                                                 bool incomparable,
                                                                 const std::vector<int>& fixed) {
   std::vector<Args> out;
-  const ScopedActivation q(sat);
+  const ScopedActivation q(l.sat);
   std::vector<int> lits(fixed);
   lits.push_back(q.lit());
   while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
-    if (!solve(base, lits)) break;
-    out.push_back(model());
-    sat.lit(-q.lit());
+    if (!solve(l, lits)) break;
+    out.push_back(model(l));
+    l.sat.lit(-q.lit());
     for (int a : present) {
-      const int l = arg[a].in;
-      if (!sat.val(l)) sat.lit(l);
-      else if (!incomparable) sat.lit(-l);
+      const int x = in(l, a);
+      if (!l.sat.val(x)) l.sat.lit(x);
+      else if (!incomparable) l.sat.lit(-x);
     }
-    sat.end_clause();
+    l.sat.end_clause();
   }
   return out;
 }
 
 std::vector<DynamicSolver::Args> DynamicSolver::enumerate_preferred(int max_cnt) {
+  Layer& l = layer(Base::ADMISSIBLE);
   std::vector<Args> out;
-  const ScopedActivation q(sat);
+  const ScopedActivation q(l.sat);
   while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
-    if (!solve(Base::COMPLETE, {q.lit()})) break;
-    out.push_back(grow_preferred(model()));
-    clause_outside(q.lit(), out.back(), &Arg::in, true);
+    if (!solve(l, {q.lit()})) break;
+    out.push_back(grow_preferred(model(l)));
+    clause_outside(l, q.lit(), out.back(), false);
   }
   return out;
 }
 
 std::vector<DynamicSolver::Args> DynamicSolver::enumerate_range(Base base, int max_cnt) {
+  Layer& l = layer(base);
   std::vector<Args> out;
-  const ScopedActivation q(sat);
+  const ScopedActivation q(l.sat);
   while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
-    if (!solve(base, {q.lit()})) break;
-    const Args range = grow_range(base);
+    if (!solve(l, {q.lit()})) break;
+    const Args range = grow_range(l);
     std::vector<int> fixed;
-    for (int a : range) fixed.push_back(arg[a].range);
+    for (int a : range) fixed.push_back(l.v[a].range);
     const int left = max_cnt <= 0 ? 0 : max_cnt - static_cast<int>(out.size());
-    for (Args& e : enumerate_exact(base, left, false, fixed)) out.push_back(std::move(e));
-    clause_outside(q.lit(), range, &Arg::range, true);
+    for (Args& e : enumerate_exact(l, left, false, fixed)) out.push_back(std::move(e));
+    clause_outside(l, q.lit(), range, true);
   }
   return out;
 }
 
 std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int max_cnt) {
+  compact();
   switch (sem) {
     case Semantics::GR: return {grounded()};
     case Semantics::ID: return {ideal()};
     case Semantics::AD:
       if (max_cnt == 1) return {Args()};
-      return enumerate_exact(Base::ADMISSIBLE, max_cnt, false, {});
-    case Semantics::CO: return enumerate_exact(Base::COMPLETE, max_cnt, false, {});
-    case Semantics::ST: return enumerate_exact(Base::STABLE, max_cnt, true, {});
+      return enumerate_exact(layer(Base::ADMISSIBLE), max_cnt, false, {});
+    case Semantics::CO: return enumerate_exact(layer(Base::COMPLETE), max_cnt, false, {});
+    case Semantics::ST: return enumerate_exact(layer(Base::STABLE), max_cnt, true, {});
     case Semantics::PR: return enumerate_preferred(max_cnt);
     case Semantics::SST: return enumerate_range(Base::COMPLETE, max_cnt);
     case Semantics::STG: return enumerate_range(Base::CONFLICT_FREE, max_cnt);
@@ -505,6 +762,7 @@ std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int ma
 }
 
 std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
+  compact();
   std::vector<char> out(slots(), 0);
   auto mark = [&](const Args& set) {
     for (int a : set) out[a] = 1;
@@ -516,21 +774,22 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
   }
   if (sceptical_q && sem == Semantics::AD) return out;
   if (!sceptical_q && sem != Semantics::SST && sem != Semantics::STG) {
-    mark(credulous_set(sem == Semantics::ST ? Base::STABLE : Base::ADMISSIBLE));
+    mark(credulous_set(layer(sem == Semantics::ST ? Base::STABLE : Base::ADMISSIBLE)));
     return out;
   }
   if (sceptical_q && sem == Semantics::ST) {
     // Refuted: outside some stable extension; each model refutes its outside.
+    Layer& l = layer(Base::STABLE);
     std::vector<char> refuted(slots(), 0);
-    const ScopedActivation q(sat);
+    const ScopedActivation q(l.sat);
     for (;;) {
-      sat.lit(-q.lit());
+      l.sat.lit(-q.lit());
       for (int a : present)
-        if (!refuted[a]) sat.lit(-arg[a].in);
-      sat.end_clause();
-      if (!solve(Base::STABLE, {q.lit()})) break;
+        if (!refuted[a]) l.sat.lit(-in(l, a));
+      l.sat.end_clause();
+      if (!solve(l, {q.lit()})) break;
       for (int a : present)
-        if (!sat.val(arg[a].in)) refuted[a] = 1;
+        if (!l.sat.val(in(l, a))) refuted[a] = 1;
     }
     for (int a : present) out[a] = !refuted[a];
     return out;

@@ -1,24 +1,28 @@
-// A framework that changes between queries, kept in one incremental SAT
-// instance: arguments and attacks come and go without re-encoding, and every
+// A framework that changes between queries, kept in incremental SAT
+// instances: arguments and attacks come and go without re-encoding, and every
 // semantics of the SAT engine (and GR) is asked on the same clauses. The
 // library's faces (src/api/) stand on it.
 //
-// Arguments are slots (small non-negative numbers the caller chooses; the
-// arrays grow to the largest). Each argument present has an incarnation:
-// fresh in/out/range variables with the clauses of its own and of its
-// attacks. Deleting it fixes its variables by unit clauses (in false, out
-// true: an absent attacker is out and attacks nothing), which satisfies or
-// shortens every clause naming it, so nothing is re-emitted. Each argument's
-// two clauses over all its attackers ("out only through an in attacker",
-// "in when every attacker is out") sit under a guard literal assumed at
-// every solve; a new attacker retires the guard and re-emits those two
-// clauses, once per argument before the next solve. Deleting one attack
-// while both ends stay gives its target a new incarnation. The base
-// semantics (conflict-free, admissible, complete, stable) are mode literals
-// assumed per query, so switching semantics re-encodes nothing either.
+// There is one instance per base semantics a query has needed (admissible
+// for AD, CO and PR questions and the ideal extension, stable, complete and
+// conflict-free for enumeration and the range semantics), each made on
+// first use from the framework as it stands and then kept in step with
+// every edit. Arguments are slots (small non-negative numbers the caller
+// chooses). Each argument present has an incarnation per instance: fresh
+// variables with the clauses of its own and of its attacks. Deleting it
+// fixes its variables by unit clauses (not in, and out: an absent attacker
+// attacks nothing), which satisfies or shortens every clause naming it, so
+// nothing is re-emitted. Each argument's clauses over all its attackers
+// ("out only through an in attacker", "in when every attacker is out", the
+// stable "in or attacked") sit under their bucket's guard literal, assumed
+// at every solve; a new attacker or a deletion retires the bucket's guard,
+// and its clauses are re-emitted under a new one once before the next
+// solve. Deleting one attack while both ends stay gives its target a new
+// incarnation.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -37,6 +41,9 @@ class DynamicSolver {
     bool yes = false;
     // A credulous YES or a sceptical NO: the extension that shows it.
     std::optional<Args> witness;
+    // Asked with lazy witnesses: the witness is a preferred extension that
+    // deferred_witness() grows, until the next edit.
+    bool deferred = false;
   };
 
   DynamicSolver();
@@ -57,8 +64,10 @@ class DynamicSolver {
   // Some extension of `sem` holds all of `args` / every one does (so the
   // empty list is sceptically accepted even without extensions). The
   // arguments must be present.
-  Result credulous(Semantics sem, const Args& args);
-  Result sceptical(Semantics sem, const Args& args);
+  // With `lazy`, a witness that needs growing is left to deferred_witness().
+  Result credulous(Semantics sem, const Args& args, bool lazy = false);
+  Result sceptical(Semantics sem, const Args& args, bool lazy = false);
+  Args deferred_witness();
   // At most max_cnt extensions (0: all), each ascending.
   std::vector<Args> extensions(Semantics sem, int max_cnt);
   // Per slot: 1 when accepted, 0 otherwise (absent slots 0); fewer calls
@@ -66,17 +75,34 @@ class DynamicSolver {
   std::vector<char> accepted(Semantics sem, bool sceptical);
 
   // Counters for benchmarks and tests.
-  std::int64_t sat_calls() const { return sat.calls(); }
-  std::int64_t clauses() const { return sat.clauses(); }
+  std::int64_t sat_calls() const;
 
  private:
   enum class Base { CONFLICT_FREE, ADMISSIBLE, COMPLETE, STABLE };
 
   struct Arg {
     bool present = false;
-    bool dirty = false;  // its guarded clauses need re-emitting
-    int in = 0, out = 0, range = 0, guard = 0;
     std::vector<int> attackers, targets;
+  };
+
+  // Arguments share guards by bucket (slot modulo BUCKETS): few
+  // assumptions per solve (each one weakens what the solver learns), and a
+  // change re-emits the guarded clauses of one bucket.
+  static constexpr int BUCKETS = 1;
+
+  // One instance with the clauses of one base semantics.
+  struct Layer {
+    struct Vars {
+      int in = 0, out = 0, range = 0;
+    };
+    explicit Layer(Base b) : base(b) {}
+    const Base base;
+    SatInstance sat;
+    std::vector<Vars> v;  // by slot
+    std::int64_t built = 0, built_vars = 0;  // clauses and variables when made
+    int guard[BUCKETS] = {};
+    bool dirty[BUCKETS] = {};  // the bucket's guarded clauses need re-emitting
+    void touch(int a) { dirty[a % BUCKETS] = true; }
   };
 
   static std::uint64_t key(int from, int to) {
@@ -84,38 +110,70 @@ class DynamicSolver {
            static_cast<std::uint32_t>(to);
   }
   void need(int a);
-  void incarnate(int a);
-  void retire(int a);
-  void attack_clauses(int from, int to);
-  void flush();
-  bool solve(Base base, const std::vector<int>& extra);
-  Args model() const;
-  Args range_of_model() const;
-  // All present arguments outside `set` (ascending), as literals of `lit`.
-  void clause_outside(int guard, const Args& set, int Arg::*lit, bool positive);
+  Layer& layer(Base base);
+  void compact();
+  void incarnate(Layer& l, int a);
+  void retire(Layer& l, int a);
+  void attack_clauses(Layer& l, int from, int to);
+  void flush(Layer& l);
+  bool solve(Layer& l, const std::vector<int>& extra);
+  Args model(const Layer& l) const;
+  Args range_of_model(const Layer& l) const;
+  // (-guard or a literal of each present argument outside `set`).
+  void clause_outside(Layer& l, int guard, const Args& set, bool range);
+  int in(const Layer& l, int a) const { return l.v[a].in; }
+  int out(const Layer& l, int a) const {
+    return l.base == Base::STABLE ? -l.v[a].in : l.v[a].out;
+  }
 
   Args closure(const Args& seed) const;  // least complete superset of an admissible set
   Args grounded() const { return closure({}); }
+  // The grounded labelling of the current framework (1 IN, -1 OUT, by
+  // slot), kept until the next edit: it settles many questions outright.
+  const std::vector<signed char>& grounded_labels();
+  std::int64_t labels_version = -1;
+  std::vector<signed char> labels;
+  std::optional<Result> settled_by_grounded(Semantics sem, const Args& s, bool sceptical,
+                                            bool lazy);
   Args grow_preferred(Args ext);
-  Args grow_range(Base base);
+  Args grow_range(Layer& l);
   const Args& ideal();
-  Args credulous_set(Base base);
+  Args credulous_set(Layer& l);
+  Result grown_later(Args seed, bool yes);
 
-  Result preferred_sceptical(const Args& s);
+  Result preferred_sceptical(const Args& s, bool lazy);
   Result range_query(Base base, const Args& s, bool credulous);
-  std::vector<Args> enumerate_exact(Base base, int max_cnt, bool incomparable,
+  std::vector<Args> enumerate_exact(Layer& l, int max_cnt, bool incomparable,
                                     const std::vector<int>& fixed);
   std::vector<Args> enumerate_preferred(int max_cnt);
   std::vector<Args> enumerate_range(Base base, int max_cnt);
 
-  SatInstance sat;
-  int adm = 0, com = 0, stb = 0;  // mode literals
+  std::unique_ptr<Layer> layers[4];  // by Base, made on first use
   std::vector<Arg> arg;
   std::vector<int> present, pos;  // the present slots, and each one's index there
   std::unordered_set<std::uint64_t> edges;
   std::int64_t version = 0;  // edits so far
   std::int64_t ideal_version = -1;
   Args ideal_ext;
+  std::int64_t pending_version = -1;  // the deferred witness's seed holds then
+  Args pending_seed;
+
+  // Extensions found so far, checked again after edits (those that no
+  // longer are one are dropped; preferred ones stay as admissible sets), so
+  // that a question an extension already answers costs no SAT call.
+  struct Evidence {
+    std::vector<Args> admissible, stable, preferred;
+  };
+  static constexpr size_t EVIDENCE_KEPT = 32;  // per kind, the latest
+  Evidence evidence;
+  std::int64_t evidence_version = 0;
+  void refresh_evidence();
+  void keep(std::vector<Args>& pool, const Args& ext);
+  bool conflict_free(const Args& ext) const;
+  bool admissible(const Args& ext) const;
+  bool stable(const Args& ext) const;
+  const Args* superset_in(const std::vector<Args>& pool, const Args& s) const;
+  const Args* lacking_in(const std::vector<Args>& pool, const Args& s) const;
 };
 
 }  // namespace tarvind
