@@ -103,10 +103,10 @@ def generated_cases(work):
     for n, k, self_rate, seed in [(12, 2, 0.1, 1), (25, 2, 0.05, 2), (40, 3, 0.05, 3),
                                   (60, 2, 0.02, 4), (150, 3, 0.01, 5), (400, 3, 0.0, 6)]:
         base = os.path.join(gen, "random_%d_%d_%d" % (n, k, seed))
-        spec = ["random", str(n), str(k), "--self", str(self_rate), "--seed", str(seed)]
-        subprocess.run([sys.executable, os.path.join(HERE, "gen.py")] + spec + ["-o", base + ".apx"],
+        gen_args = ["random", str(n), str(k), "--self", str(self_rate), "--seed", str(seed)]
+        subprocess.run([sys.executable, os.path.join(HERE, "gen.py")] + gen_args + ["-o", base + ".apx"],
                        check=True)
-        subprocess.run([sys.executable, os.path.join(HERE, "gen.py")] + spec +
+        subprocess.run([sys.executable, os.path.join(HERE, "gen.py")] + gen_args +
                        ["--i23", "-o", base + ".af"], check=True)
         cases.append((os.path.basename(base), base + ".apx", ["a0", "a%d" % (n // 2)]))
         cases.append((os.path.basename(base) + ".af", base + ".af", ["1", str(n // 2 + 1)]))
