@@ -25,30 +25,48 @@ bool BracketWriter::query(Problem, const Answer& answer) {
   return true;
 }
 
-// "w" and the arguments, each after one blank.
-void Iccma23Writer::w_line(const extension_t& ext) {
+namespace {
+
+// The ICCMA style's lines, a member named by `name`: "w" and the members,
+// each after one blank.
+template <class Name>
+void w_line(std::string& out, const extension_t& ext, Name name) {
   out += 'w';
-  for (arg_t a : ext) {
+  for (const int a : ext) {
     out += ' ';
-    out += aaf.name(a);
+    out += name(a);
   }
   out += '\n';
 }
 
-void Iccma23Writer::extensions(Problem, const std::vector<extension_t>& exts) {
+template <class Name>
+void w_lines(std::string& out, const std::vector<extension_t>& exts, Name name) {
   if (exts.empty()) out += "NO\n";
-  for (const extension_t& e : exts) w_line(e);
+  for (const extension_t& e : exts) w_line(out, e, name);
 }
 
-bool Iccma23Writer::query(Problem problem, const Answer& answer) {
+// YES or NO, and the witness of a DC YES or a DS NO; false (message
+// written) when the solver kept none.
+template <class Name>
+bool query_lines(std::string& out, Problem problem, const Answer& answer, Name name) {
   const bool shown = answer.yes == (problem == Problem::DC);
   if (shown && !answer.witness) {
     fail("the solver kept no witness for its answer");
     return false;
   }
   out += answer.yes ? "YES\n" : "NO\n";
-  if (shown) w_line(*answer.witness);
+  if (shown) w_line(out, *answer.witness, name);
   return true;
+}
+
+}  // namespace
+
+void Iccma23Writer::extensions(Problem, const std::vector<extension_t>& exts) {
+  w_lines(out, exts, [this](int a) { return aaf.name(a); });
+}
+
+bool Iccma23Writer::query(Problem problem, const Answer& answer) {
+  return query_lines(out, problem, answer, [this](int a) { return aaf.name(a); });
 }
 
 std::unique_ptr<AnswerWriter> make_writer(bool iccma23, const AAF& aaf) {
@@ -56,29 +74,13 @@ std::unique_ptr<AnswerWriter> make_writer(bool iccma23, const AAF& aaf) {
   return std::make_unique<BracketWriter>(aaf);
 }
 
-void AbaWriter::w_line(const extension_t& ext) {
-  out += 'w';
-  for (const int a : ext) {
-    out += ' ';
-    out += std::to_string(a + 1);
-  }
-  out += '\n';
-}
-
+// Assumptions by their atom numbers, 1 .. N.
 void AbaWriter::extensions(const std::vector<extension_t>& exts) {
-  if (exts.empty()) out += "NO\n";
-  for (const extension_t& e : exts) w_line(e);
+  w_lines(out, exts, [](int a) { return std::to_string(a + 1); });
 }
 
 bool AbaWriter::query(Problem problem, const Answer& answer) {
-  const bool shown = answer.yes == (problem == Problem::DC);
-  if (shown && !answer.witness) {
-    fail("the solver kept no witness for its answer");
-    return false;
-  }
-  out += answer.yes ? "YES\n" : "NO\n";
-  if (shown) w_line(*answer.witness);
-  return true;
+  return query_lines(out, problem, answer, [](int a) { return std::to_string(a + 1); });
 }
 
 std::string count_lines(const Statistics& stats) {

@@ -45,9 +45,6 @@ class Iccma23Writer : public AnswerWriter {
   using AnswerWriter::AnswerWriter;
   void extensions(Problem problem, const std::vector<extension_t>& exts) override;
   bool query(Problem problem, const Answer& answer) override;
-
- private:
-  void w_line(const extension_t& ext);
 };
 
 std::unique_ptr<AnswerWriter> make_writer(bool iccma23, const AAF& aaf);
@@ -61,7 +58,6 @@ class AbaWriter {
   const std::string& text() const { return out; }
 
  private:
-  void w_line(const extension_t& ext);
   std::string out;
 };
 

@@ -56,14 +56,19 @@ void fail_open(const std::string& path) { fail("Could not open file " + quoted_n
 // Readers see the end of the input only where it ends: a read error throws
 // from the buffer, and an allocation failure inside a reader throws through
 // the stream, and both end the run with a failure line.
-bool read_framework(const Options& o, AAF& aaf) {
-  const std::unique_ptr<std::streambuf> buf = open_input(o.path);
+template <class Read>
+bool read_input(const std::string& path, Read read) {
+  const std::unique_ptr<std::streambuf> buf = open_input(path);
   if (!buf) {
-    fail_open(o.path);
+    fail_open(path);
     return false;
   }
   std::istream file(buf.get());
   file.exceptions(std::ios::badbit);
+  return read(file);
+}
+
+bool parse_framework(const Options& o, AAF& aaf, std::istream& file) {
   if (o.iccma23()) {
     if (const auto fault = parseI23(aaf, file)) {
       fail(*fault);
@@ -79,16 +84,15 @@ bool read_framework(const Options& o, AAF& aaf) {
   return true;
 }
 
+bool read_framework(const Options& o, AAF& aaf) {
+  return read_input(o.path, [&](std::istream& file) { return parse_framework(o, aaf, file); });
+}
+
 bool read_predictions(const Options& o, Pred& pred) {
-  const std::unique_ptr<std::streambuf> buf = open_input(o.pred_path);
-  if (!buf) {
-    fail_open(o.pred_path);
-    return false;
-  }
-  std::istream file(buf.get());
-  file.exceptions(std::ios::badbit);
-  parsePred(pred, file);
-  return true;
+  return read_input(o.pred_path, [&](std::istream& file) {
+    parsePred(pred, file);
+    return true;
+  });
 }
 
 // The search's counts keep their lines on standard output for APX and TGF
@@ -163,17 +167,12 @@ std::optional<atom_t> atom_named(const std::string& text, int atom_cnt) {
 // ICCMA style.
 bool run_aba_task(const Options& o, Run& run) {
   Clock clock;
-  const std::unique_ptr<std::streambuf> buf = open_input(o.path);
-  if (!buf) {
-    fail_open(o.path);
-    return false;
-  }
-  std::istream file(buf.get());
-  file.exceptions(std::ios::badbit);
-  if (const auto fault = parseABA(run.aba, file)) {
-    fail(*fault);
-    return false;
-  }
+  const bool read = read_input(o.path, [&](std::istream& file) {
+    const auto fault = parseABA(run.aba, file);
+    if (fault) fail(*fault);
+    return !fault;
+  });
+  if (!read) return false;
   const AbaFramework& aba = run.aba;
   if (o.debug())
     std::cerr << o.format_text << " ; " << o.problem_text << "-" << o.semantics_text

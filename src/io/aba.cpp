@@ -7,35 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "io/token.h"
+
 namespace tarvind {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// Decimal integer token (optional sign, digits), saturated far beyond any
-// atom count; false when the token is not one.
-bool decimal(std::string_view t, int64_t& value) {
-  size_t i = 0;
-  const bool negative = !t.empty() && t[0] == '-';
-  if (!t.empty() && (t[0] == '-' || t[0] == '+')) i = 1;
-  if (i == t.size()) return false;
-  int64_t v = 0;
-  for (; i < t.size(); ++i) {
-    const unsigned d = static_cast<unsigned char>(t[i]) - '0';
-    if (d > 9) return false;
-    if (v < (int64_t{1} << 40)) v = v * 10 + d;
-  }
-  value = negative ? -v : v;
-  return true;
-}
-
-// Input text in a failure line, cut after 200 bytes.
-std::string quoted(std::string_view t) {
-  const size_t cut = 200;
-  if (t.size() > cut) return "\"" + std::string(t.substr(0, cut)) + "...\"";
-  return "\"" + std::string(t) + "\"";
-}
 
 class Reader {
  public:
