@@ -6,13 +6,14 @@ sequence, so its digest must equal the C harness's "inc" line.
     PYTHONPATH=build/python bench/dynamic.py FILE.af [SEED]
     PYTHONPATH=build/python bench/dynamic.py --accepted FILE.apx [SEM] [MODE]
 """
+import os
 import sys
 import time
 
 import tarvind
 
 MASK = (1 << 64) - 1
-ROUNDS, CHANGES, QUERIES = 64, 32, 16
+ROUNDS, CHANGES, QUERIES = int(os.environ.get("DYNAMIC_BENCH_ROUNDS", 64)), 32, 16
 
 
 class Rng:  # splitmix64, as in dynamic_bench.c

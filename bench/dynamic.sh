@@ -5,15 +5,18 @@
 # table of wall seconds (harness included) with the speed-ups of the
 # incremental run, after checking that every mode gave the same answers.
 #
-#   bench/dynamic.sh [-b BUILD] [-s SEED] [-n] [INSTANCE.apx ...]
+#   bench/dynamic.sh [-b BUILD] [-s SEED] [-r ROUNDS] [-n] [INSTANCE.apx ...]
+#     -r  fewer rounds than 64 (the first ones of the same sequence), for
+#         frameworks where every query is hard
 #     -n  no CLI runs (they take longest)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build seed=1 cli=1
-while getopts "b:s:n" o; do
+while getopts "b:s:r:n" o; do
   case $o in
     b) build=$OPTARG ;;
     s) seed=$OPTARG ;;
+    r) export DYNAMIC_BENCH_ROUNDS=$OPTARG ;;
     n) cli=0 ;;
     *) exit 2 ;;
   esac

@@ -28,7 +28,8 @@
 
 extern char** environ;
 
-enum { ROUNDS = 64, CHANGES = 32, QUERIES = 16 };
+enum { CHANGES = 32, QUERIES = 16 };
+static int ROUNDS = 64; /* DYNAMIC_BENCH_ROUNDS sets fewer for the densest frameworks */
 
 static uint64_t rng_state;
 static uint64_t next_u64(void) { /* splitmix64 */
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
   void* s = cli || scratch ? NULL : build_current();
 
   const int verbose = getenv("DYNAMIC_BENCH_VERBOSE") != NULL;
+  if (getenv("DYNAMIC_BENCH_ROUNDS")) ROUNDS = atoi(getenv("DYNAMIC_BENCH_ROUNDS"));
+  if (ROUNDS < 1) { fprintf(stderr, "DYNAMIC_BENCH_ROUNDS: a positive number\n"); return 2; }
   uint64_t digest = 1469598103934665603ULL;
   int yes = 0, queries = 0;
   int* pool = malloc(sizeof(int) * g.n);

@@ -24,7 +24,8 @@ bool contains_all(const std::vector<int>& ext, const std::vector<int>& s) {
 
 }  // namespace
 
-DynamicSolver::DynamicSolver() = default;
+DynamicSolver::DynamicSolver(std::int64_t first_budget)
+    : race_start(std::max<std::int64_t>(first_budget, 0)) {}
 
 std::int64_t DynamicSolver::sat_calls() const {
   std::int64_t n = 0;
@@ -48,6 +49,7 @@ DynamicSolver::Layer& DynamicSolver::layer(Base base) {
   auto& l = layers[static_cast<int>(base)];
   if (l) return *l;
   l = std::make_unique<Layer>(base);
+  l->sat.tune_for_many_calls();
   l->v.resize(slots());
   for (int a : present) incarnate(*l, a);
   for (int a : present)
@@ -247,6 +249,14 @@ bool DynamicSolver::solve(Layer& l, const std::vector<int>& extra) {
   return l.sat.solve();
 }
 
+int DynamicSolver::solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts) {
+  flush(l);
+  for (int g : l.guard)
+    if (g) l.sat.assume(g);
+  for (int x : extra) l.sat.assume(x);
+  return l.sat.solve_limited(conflicts);
+}
+
 DynamicSolver::Args DynamicSolver::model(const Layer& l) const {
   Args ext;
   for (int a : present)
@@ -314,6 +324,67 @@ DynamicSolver::Args DynamicSolver::grow_preferred(Args ext) {
     if (!solve(l, lits)) return ext;
     ext = closure(model(l));
   }
+}
+
+// A maximal admissible superset of `ext` among the sets the query literal
+// `within` allows (no closure: it could take in what the query excludes).
+DynamicSolver::Args DynamicSolver::climb(Layer& l, Args ext, int within) {
+  const ScopedActivation act(l.sat);
+  for (;;) {
+    clause_outside(l, act.lit(), ext, false);
+    std::vector<int> lits{act.lit(), within};
+    for (int a : ext) lits.push_back(in(l, a));
+    if (!solve(l, lits)) return ext;
+    ext = model(l);
+  }
+}
+
+bool DynamicSolver::strict_superset(Layer& l, const Args& ext, Args& sup) {
+  const ScopedActivation act(l.sat);
+  clause_outside(l, act.lit(), ext, false);
+  std::vector<int> lits{act.lit()};
+  for (int a : ext) lits.push_back(in(l, a));
+  if (!solve(l, lits)) return false;
+  sup = model(l);
+  return true;
+}
+
+// An admissible subset of the admissible set `ext` holding `s` (a subset of
+// it): `s` and one defender in `ext` for each attacker, transitively.
+DynamicSolver::Args DynamicSolver::defence_core(const Args& ext, const Args& s) const {
+  enum : char { MEMBER = 1, TAKEN = 2 };
+  std::vector<char> mark(slots(), 0);
+  for (int x : ext) mark[x] = MEMBER;
+  Args core;
+  for (int a : s)
+    if (mark[a] != TAKEN) {
+      mark[a] = TAKEN;
+      core.push_back(a);
+    }
+  for (size_t i = 0; i < core.size(); ++i)
+    for (int y : arg[core[i]].attackers) {
+      int pick = -1;
+      for (int z : arg[y].attackers) {
+        if (mark[z] == TAKEN) {
+          pick = -1;
+          break;
+        }
+        if (mark[z] == MEMBER && pick < 0) pick = z;
+      }
+      if (pick >= 0) {
+        mark[pick] = TAKEN;
+        core.push_back(pick);
+      }
+    }
+  std::sort(core.begin(), core.end());
+  return core;
+}
+
+void DynamicSolver::clause_attacking(Layer& l, int guard, const Args& set) {
+  l.sat.lit(-guard);
+  for (int c : set)
+    for (int b : arg[c].attackers) l.sat.lit(in(l, b));
+  l.sat.end_clause();
 }
 
 DynamicSolver::Result DynamicSolver::grown_later(Args seed, bool yes) {
@@ -640,11 +711,36 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
   const bool some_holds_all = superset_in(evidence.admissible, s) || solve(l, lits);
   if (!some_holds_all) return lazy ? grown_later({}, false) : no_with(grow_preferred({}));
   {
+    // An admissible set attacking a member of `s`, raced under doubling
+    // conflict budgets against a stable extension lacking one (which is
+    // preferred): on dense frameworks either may be the one that is easy.
     const ScopedActivation q(l.sat);
     l.sat.lit(-q.lit());
     for (int a : s) l.sat.lit(out(l, a));
     l.sat.end_clause();
-    if (solve(l, {q.lit()})) {
+    std::optional<ScopedActivation> qs;
+    Layer* st = nullptr;
+    int found = 0;
+    bool stable_open = true;  // not yet shown that every stable extension holds `s`
+    for (std::int64_t budget = race_start; !found; budget = 2 * budget + 1) {
+      found = solve_limited(l, {q.lit()}, stable_open ? budget : -1);
+      if (found || !stable_open) break;
+      if (!st) {
+        st = &layer(Base::STABLE);
+        qs.emplace(st->sat);
+        st->sat.lit(-qs->lit());
+        for (int a : s) st->sat.lit(-in(*st, a));
+        st->sat.end_clause();
+      }
+      const int r = solve_limited(*st, {qs->lit()}, budget);
+      if (r == 10) {
+        Args m = model(*st);
+        keep(evidence.stable, m);
+        return no_with(std::move(m));
+      }
+      stable_open = r == 0;
+    }
+    if (found == 10) {
       Args m = model(l);
       keep(evidence.admissible, m);
       if (lazy) return grown_later(std::move(m), false);
@@ -653,18 +749,26 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
       return no_with(std::move(p));
     }
   }
+  // A preferred extension lacking a member of `s` attacks every admissible
+  // set holding all of `s` (else their union would be a larger admissible
+  // set). Each round climbs to a maximal admissible set M lacking one: with
+  // no admissible strict superset M is preferred; else a superset holds all
+  // of `s`, and asking to attack (the core of) it excludes M's subsets too.
   const ScopedActivation q(l.sat);
   l.sat.lit(-q.lit());
   for (int a : s) l.sat.lit(-in(l, a));
   l.sat.end_clause();
-  // Known preferred extensions hold all of `s`: not found again.
-  for (const Args& p : evidence.preferred) clause_outside(l, q.lit(), p, false);
+  for (const Args& p : evidence.preferred) clause_attacking(l, q.lit(), defence_core(p, s));
   for (;;) {
     if (!solve(l, {q.lit()})) return {true, std::nullopt};
-    Args p = grow_preferred(model(l));
-    keep(evidence.preferred, p);
-    if (!contains_all(p, s)) return no_with(std::move(p));
-    clause_outside(l, q.lit(), p, false);
+    const Args m = climb(l, model(l), q.lit());
+    Args p;
+    if (!strict_superset(l, m, p)) {
+      keep(evidence.preferred, m);
+      return no_with(m);
+    }
+    keep(evidence.admissible, p);
+    clause_attacking(l, q.lit(), defence_core(p, s));
   }
 }
 

@@ -46,7 +46,10 @@ class DynamicSolver {
     bool deferred = false;
   };
 
-  DynamicSolver();
+  static constexpr std::int64_t RACE_START = 2000;
+  // first_budget: conflicts a question gets before a second one that may
+  // answer it joins (0 makes every race run, for tests).
+  explicit DynamicSolver(std::int64_t first_budget = RACE_START);
 
   // Edits; std::invalid_argument (with the reason) when the argument is
   // there already or missing, or the attack exists or lacks an end.
@@ -117,6 +120,9 @@ class DynamicSolver {
   void attack_clauses(Layer& l, int from, int to);
   void flush(Layer& l);
   bool solve(Layer& l, const std::vector<int>& extra);
+  // 10 satisfiable, 20 unsatisfiable, 0 stopped after about `conflicts`.
+  int solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts);
+  const std::int64_t race_start;
   Args model(const Layer& l) const;
   Args range_of_model(const Layer& l) const;
   // (-guard or a literal of each present argument outside `set`).
@@ -136,6 +142,11 @@ class DynamicSolver {
   std::optional<Result> settled_by_grounded(Semantics sem, const Args& s, bool sceptical,
                                             bool lazy);
   Args grow_preferred(Args ext);
+  Args climb(Layer& l, Args ext, int within);
+  bool strict_superset(Layer& l, const Args& ext, Args& sup);
+  Args defence_core(const Args& ext, const Args& s) const;
+  // (-guard or an in attacker of a member of `set`).
+  void clause_attacking(Layer& l, int guard, const Args& set);
   Args grow_range(Layer& l);
   const Args& ideal();
   Args credulous_set(Layer& l);

@@ -6,11 +6,23 @@
 
 #include "sat/ipasir.h"
 
+#ifdef TARVIND_CADICAL
+#include <ccadical.h>
+#endif
+
 namespace tarvind {
 
 SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
   if (!s) throw std::bad_alloc();
   if (count_conflicts) count();
+}
+
+void SatInstance::tune_for_many_calls() {
+#ifdef TARVIND_CADICAL
+  CCaDiCaL* c = static_cast<CCaDiCaL*>(s);
+  ccadical_set_option(c, "inprocessing", 0);
+  ccadical_set_option(c, "chrono", 0);
+#endif
 }
 
 void SatInstance::count() {

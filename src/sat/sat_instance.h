@@ -38,6 +38,12 @@ class SatInstance {
   void clause(int a, int b) { lit(a); lit(b); end_clause(); }
   void clause(int a, int b, int c) { lit(a); lit(b); lit(c); end_clause(); }
 
+  // Many short calls on one instance (the library's): there, CaDiCaL's
+  // inprocessing and chronological backtracking cost more than they win
+  // (about 10% of the dynamic workload). Before the first clause; a no-op on
+  // other IPASIR solvers.
+  void tune_for_many_calls();
+
   void assume(int l);
   bool solve();  // true: satisfiable; the model is read with val
   // Stops after about `conflicts` more conflicts (counted through the learn

@@ -1,0 +1,75 @@
+// The incremental solver's own paths that the faces' tests cannot force:
+// races that start at once, and the sceptical preferred
+// question on a family where blocking one extension at a time takes
+// exponentially many rounds.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "dynamic_support.h"
+#include "sat/dynamic_solver.h"
+
+using namespace tarvind;
+
+namespace {
+
+void apply(DynamicSolver& s, const dyn::Edit& e) {
+  switch (e.op) {
+    case dyn::Op::ADD_ARG: s.add_argument(e.a); break;
+    case dyn::Op::DEL_ARG: s.remove_argument(e.a); break;
+    case dyn::Op::ADD_ATT: s.add_attack(e.a, e.b); break;
+    case dyn::Op::DEL_ATT: s.remove_attack(e.a, e.b); break;
+  }
+}
+
+}  // namespace
+
+// With no first budget the stable racer joins every preferred
+// sceptical question that needs search; the answers and witnesses stay the
+// oracle's.
+TEST(DynamicSolver, RacedPreferredScepticalMatchesBruteForce) {
+  std::mt19937 rng(7);
+  for (int run = 0; run < 150; ++run) {
+    DynamicSolver s(0);
+    dyn::State st;
+    const int universe = 6 + run % 8;
+    for (int step = 0; step < 24; ++step) {
+      apply(s, dyn::random_edit(rng, st, universe));
+      if (step % 2) continue;
+      const dyn::Exts pr = dyn::expected(st).at("PR");
+      const std::string where = "run " + std::to_string(run) + " step " +
+                                std::to_string(step) + ": " + st.describe();
+      for (int a : st.args) {
+        const DynamicSolver::Result r = s.sceptical(Semantics::PR, {a});
+        ASSERT_EQ(r.yes, dyn::accepts(pr, {a}, true)) << "DS-PR " << a << " " << where;
+        if (!r.yes) {
+          ASSERT_TRUE(r.witness) << where;
+          EXPECT_TRUE(pr.count(*r.witness)) << "witness " << dyn::show(*r.witness) << " " << where;
+          EXPECT_FALSE(std::binary_search(r.witness->begin(), r.witness->end(), a)) << where;
+        }
+      }
+    }
+  }
+}
+
+// x_i <-> y_i and x_i -> a for i = 1..k; a <-> b, a -> c, b -> c, c -> d.
+// Every preferred extension holds a or b, hence d; there are 2^k + 1.
+TEST(DynamicSolver, PreferredScepticalRoundsStayFewOnPairs) {
+  const int k = 18, a = 2 * k + 1, b = a + 1, c = a + 2, d = a + 3;
+  DynamicSolver s;
+  for (int x = 1; x <= d; ++x) s.add_argument(x);
+  for (int i = 1; i <= k; ++i) {
+    s.add_attack(2 * i - 1, 2 * i);
+    s.add_attack(2 * i, 2 * i - 1);
+    s.add_attack(2 * i - 1, a);
+  }
+  for (auto [x, y] : {std::pair{a, b}, {b, a}, {a, c}, {b, c}, {c, d}}) s.add_attack(x, y);
+  EXPECT_TRUE(s.sceptical(Semantics::PR, {d}).yes);
+  EXPECT_LT(s.sat_calls(), 100);
+  const DynamicSolver::Result no = s.sceptical(Semantics::PR, {a});
+  ASSERT_FALSE(no.yes);
+  ASSERT_TRUE(no.witness);
+  EXPECT_TRUE(std::binary_search(no.witness->begin(), no.witness->end(), b));
+  EXPECT_LT(s.sat_calls(), 200);
+}
