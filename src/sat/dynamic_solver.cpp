@@ -466,6 +466,15 @@ const DynamicSolver::Args& DynamicSolver::ideal() {
   return ideal_ext;
 }
 
+// A refutation of a stable question that needed none of its own
+// assumptions shows that the framework has no stable extension: every later
+// stable question of this version is answered at once.
+void DynamicSolver::note_refutation(const Layer& l, const std::vector<int>& question) {
+  for (int x : question)
+    if (l.sat.failed(x)) return;
+  no_stable_version = version;
+}
+
 bool DynamicSolver::conflict_free(const Args& ext) const {
   for (int a : ext) {
     if (!has_argument(a)) return false;
@@ -636,10 +645,14 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
     case Semantics::ST: {
       refresh_evidence();
       if (const Args* e = superset_in(evidence.stable, s)) return yes_with(*e);
+      if (no_stable_version == version) return {};
       Layer& l = layer(Base::STABLE);
       std::vector<int> lits;
       for (int a : s) lits.push_back(in(l, a));
-      if (!solve(l, lits)) return {};
+      if (!solve(l, lits)) {
+        note_refutation(l, lits);
+        return {};
+      }
       Args m = model(l);
       keep(evidence.stable, m);
       return yes_with(std::move(m));
@@ -668,12 +681,16 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, boo
     case Semantics::ST: {
       refresh_evidence();
       if (const Args* e = lacking_in(evidence.stable, s)) return no_with(*e);
+      if (no_stable_version == version) return {true, std::nullopt};
       Layer& l = layer(Base::STABLE);
       const ScopedActivation q(l.sat);
       l.sat.lit(-q.lit());
       for (int a : s) l.sat.lit(-in(l, a));
       l.sat.end_clause();
-      if (!solve(l, {q.lit()})) return {true, std::nullopt};
+      if (!solve(l, {q.lit()})) {
+        note_refutation(l, {q.lit()});
+        return {true, std::nullopt};
+      }
       Args m = model(l);
       keep(evidence.stable, m);
       return no_with(std::move(m));

@@ -165,6 +165,8 @@ class DynamicSolver {
   std::unordered_set<std::uint64_t> edges;
   std::int64_t version = 0;  // edits so far
   std::int64_t ideal_version = -1;
+  std::int64_t no_stable_version = -1;  // shown to have no stable extension then
+  void note_refutation(const Layer& l, const std::vector<int>& question);
   Args ideal_ext;
   std::int64_t pending_version = -1;  // the deferred witness's seed holds then
   Args pending_seed;

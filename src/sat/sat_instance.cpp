@@ -88,6 +88,7 @@ int SatInstance::run(std::int64_t conflict_limit) {
   ++call_cnt;
   const bool hopeless = assumed_false || inconsistent;
   assumed_false = false;
+  refuted_here = hopeless;
   if (hopeless) {
     assumptions.clear();
     return 20;
@@ -105,6 +106,14 @@ int SatInstance::run(std::int64_t conflict_limit) {
   solve_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   stop_at = -1;
   return r;
+}
+
+// A call the units or a FALSE_LIT assumption refuted never reached the
+// solver: every assumption counts as needed then.
+bool SatInstance::failed(int l) const {
+  if (refuted_here) return true;
+  if (is_const(l)) return l == FALSE_LIT;
+  return ipasir_failed(s, l) != 0;
 }
 
 bool SatInstance::val(int l) const {

@@ -51,6 +51,8 @@ class SatInstance {
   // 20 unsatisfiable, 0 stopped. Assumptions are dropped either way.
   int solve_limited(std::int64_t conflicts);
   bool val(int l) const;  // in the last model
+  // After an unsatisfiable call: the assumption `l` was needed to refute it.
+  bool failed(int l) const;
 
   int vars() const { return var_cnt; }
   std::int64_t clauses() const { return clause_cnt; }
@@ -72,6 +74,7 @@ class SatInstance {
   int var_cnt = 0;
   bool assumed_false = false;
   bool inconsistent = false;          // a clause was false under the units
+  bool refuted_here = false;          // the last call answered without the solver
   std::vector<signed char> unit_val{0};  // per variable, from unit clauses
   std::int64_t clause_cnt = 0, call_cnt = 0, learned_cnt = 0;
   std::int64_t stop_at = -1;  // learned_cnt at which a limited call stops
