@@ -65,9 +65,13 @@ class Preferred : public SatSemantics {
       if (!SatEngine::holds(p, arg)) return answer(false, p);
     // An attacker in some admissible set: it stays in the preferred extension
     // grown from there. A stable extension without the argument is a
-    // preferred one.
+    // preferred one. This only shortcuts a NO, so it gets two budgets: the
+    // loop below settles both answers, and past them it costs less than the
+    // race would (B-3-stb_767_429's YES: 12k conflicts and three walks in
+    // the race, then 7k in the loop).
     extension_t set;
-    const SatEngine::Found found = e.race({e.enc().out(arg)}, {{}, {arg}, {}}, set);
+    const SatEngine::Found found = e.race({e.enc().out(arg)}, {{}, {arg}, {}}, set,
+                                          SatEngine::WALK_TICKS, 2 * SatEngine::FIRST_BUDGET);
     if (found == SatEngine::Found::WALK) {
       e.record_preferred(set);
       return answer(false, std::move(set));
