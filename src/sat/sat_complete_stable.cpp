@@ -53,6 +53,10 @@ class Stable : public SatSemantics {
     c.base = Encoding::Base::STABLE;
     return c;
   }
+  // SE-ST on the shared frameworks: B-3-stb_767_429 2,955 conflicts instead
+  // of 8,349, A-2-stb_428_430 6,081 instead of 7,014, about the same on the
+  // others (DC and DS lose as often as they win, so they keep the default).
+  bool one_extension_on_target_phases() const override { return true; }
 
   std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
     if (max_cnt == 1) {

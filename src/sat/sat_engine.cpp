@@ -34,6 +34,7 @@ void SatEngine::prepare(const AttackRelation& ar, const EncodingChoice& choice) 
   const auto t0 = std::chrono::steady_clock::now();
   drop();  // the old instance goes first: one alive at a time
   run.sat.reset(new SatInstance(cfg.statistics));
+  if (choice.target_phases) run.sat->keep_target_phases();
   run.choice = choice;
   run.enc.build(ar, *run.sat, choice.base, choice.fix_grounded, cfg.fix_as_units);
   if (choice.ranges) run.enc.add_range(*run.sat);

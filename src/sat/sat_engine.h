@@ -45,10 +45,11 @@ struct EncodingChoice {
   bool fix_grounded = true;     // grounded decisions as constants
   bool ranges = false;          // range literals and the range exclusion guard
   bool preferred_guard = false;  // the guard excluding known preferred extensions
+  bool target_phases = false;    // the solver keeps target phases in every mode
 
   bool operator==(const EncodingChoice& o) const {
     return base == o.base && fix_grounded == o.fix_grounded && ranges == o.ranges &&
-           preferred_guard == o.preferred_guard;
+           preferred_guard == o.preferred_guard && target_phases == o.target_phases;
   }
 };
 

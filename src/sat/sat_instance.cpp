@@ -25,6 +25,12 @@ void SatInstance::tune_for_many_calls() {
 #endif
 }
 
+void SatInstance::keep_target_phases() {
+#ifdef TARVIND_CADICAL
+  ccadical_set_option(static_cast<CCaDiCaL*>(s), "target", 2);
+#endif
+}
+
 void SatInstance::count() {
   ipasir_set_learn(s, this, INT_MAX, &SatInstance::on_learn);
   counting = true;

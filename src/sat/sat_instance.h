@@ -43,6 +43,9 @@ class SatInstance {
   // (about 10% of the dynamic workload). Before the first clause; a no-op on
   // other IPASIR solvers.
   void tune_for_many_calls();
+  // CaDiCaL's target phases in focused mode too, not only when stabilising.
+  // Before the first clause; a no-op on other IPASIR solvers.
+  void keep_target_phases();
 
   void assume(int l);
   bool solve();  // true: satisfiable; the model is read with val

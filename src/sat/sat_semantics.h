@@ -34,6 +34,9 @@ class SatSemantics {
   // after the answer: the solver simplifies under units, not under
   // assumptions (DC-CO NO on dense afgen frameworks: 1.5-2x faster).
   virtual bool query_as_unit(bool /*sceptical*/) const { return false; }
+  // The instance that looks for one extension keeps CaDiCaL's target phases
+  // in every mode.
+  virtual bool one_extension_on_target_phases() const { return false; }
 
   virtual std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const = 0;
   // Answers with `yes` and, when kept, the witness.

@@ -34,7 +34,9 @@ std::unique_ptr<SatSemantics> sat_semantics(Semantics sem) {
 Answer SatSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = engine.encode_s;
-  engine.prepare(ar, strategy->encoding(false));
+  EncodingChoice choice = strategy->encoding(false);
+  choice.target_phases = max_cnt == 1 && strategy->one_extension_on_target_phases();
+  engine.prepare(ar, choice);
   Answer answer;
   answer.extensions = strategy->enumerate(engine, max_cnt);
   engine.total_s += seconds_since(t0) - (engine.encode_s - encode0);
