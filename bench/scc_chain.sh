@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Times the scc ranking on the frameworks where its exchange cascade used to
+# be quadratic: SE-PR with the labelling search (the default heuristic ranks
+# components) on chains numbered along and against their attacks and a few
+# related shapes. Prints a Markdown table: "runtime heuristic" and wall ms
+# per binary, and whether the answer, the heuristic order and the backtrack
+# count agree between the binaries. A binary that times out on one size of a
+# shape is not run on the larger ones. Usage:
+#   bench/scc_chain.sh [-b BIN] [-B BEFORE_BIN] [-t SECONDS] [-s "SIZES"] [-k "SHAPES"]
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+bin="$root/build/tarvind"
+before=""
+limit=60
+sizes="40000 80000 160000 320000"
+shapes="chain-along chain-against two-cycles-along branched-chain chorded-chain hub-paths random-dag-3n"
+while getopts "b:B:t:s:k:" opt; do
+  case $opt in
+    b) bin=$OPTARG ;; B) before=$OPTARG ;; t) limit=$OPTARG ;; s) sizes=$OPTARG ;;
+    k) shapes=$OPTARG ;; *) exit 2 ;;
+  esac
+done
+[ -x "$bin" ] || { echo "no executable tarvind at $bin" >&2; exit 1; }
+[ -z "$before" ] || [ -x "$before" ] || { echo "no executable tarvind at $before" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+gen() {  # shape n -> .af on stdout
+  python3 - "$1" "$2" <<'EOF'
+import random, sys
+shape, n = sys.argv[1], int(sys.argv[2])
+out = []
+if shape == "chain-along":
+    out = [(i, i + 1) for i in range(1, n)]
+elif shape == "chain-against":
+    out = [(i + 1, i) for i in range(1, n)]
+elif shape == "two-cycles-along":  # {1,2} -> {3,4} -> ...
+    for j in range(1, n, 2):
+        if j + 1 <= n:
+            out += [(j, j + 1), (j + 1, j)]
+        if j + 2 <= n:
+            out.append((j + 1, j + 2))
+elif shape == "branched-chain":  # along a chain, every 100th argument also attacks a leaf
+    chain, k = [], 1
+    while k <= n:
+        chain.append(k)
+        k += 1
+        if len(chain) % 100 == 0 and k <= n:
+            out.append((chain[-1], k))
+            k += 1
+    out += [(a, b) for a, b in zip(chain, chain[1:])]
+    out.sort()
+elif shape == "chorded-chain":  # a chain with a forward chord every 1000 arguments
+    out = [(i, i + 1) for i in range(1, n)]
+    out += [(i, i + 7) for i in range(1, n - 7, 1000)]
+    out.sort()
+elif shape == "hub-paths":  # argument 1 attacks the starts of 8 paths numbered along
+    step = (n - 1) // 8
+    for p in range(8):
+        first = 2 + p * step
+        out.append((1, first))
+        out += [(i, i + 1) for i in range(first, first + step - 1)]
+    out.sort()
+elif shape == "random-dag-3n":  # 3n attacks from smaller to larger ids
+    rnd = random.Random(n)
+    for _ in range(3 * n):
+        x, y = rnd.randint(1, n), rnd.randint(1, n)
+        if x != y:
+            out.append((min(x, y), max(x, y)))
+    out.sort()
+print("p af", n)
+print("\n".join(f"{x} {y}" for x, y in out))
+EOF
+}
+
+run() {  # binary file tag -> "heuristic_ms wall_ms" or "timeout", digest in $tmp/tag.sum
+  local t0 t1 status
+  t0=$(date +%s%N)
+  timeout "$limit" "$1" -p SE-PR -f "$2" --engine search -d 1 >"$tmp/out" 2>"$tmp/err"
+  status=$?
+  t1=$(date +%s%N)
+  if [ "$status" -ne 0 ]; then
+    echo "timeout"
+    return
+  fi
+  # The answer, the heuristic order and the backtrack count: everything but times.
+  cat "$tmp/out" "$tmp/err" | grep -v '^runtime' | md5sum >"$tmp/$3.sum"
+  echo "$(awk '/^runtime heuristic/ {print $3+0}' "$tmp/err") $(((t1 - t0) / 1000000))"
+}
+
+if [ -n "$before" ]; then
+  echo "| shape | n | before heuristic ms | before wall ms | after heuristic ms | after wall ms | same answer, order, backtracks |"
+  echo "|---|---|---|---|---|---|---|"
+else
+  echo "| shape | n | heuristic ms | wall ms |"
+  echo "|---|---|---|---|"
+fi
+for shape in $shapes; do
+  before_out=""
+  for n in $sizes; do
+    f="$tmp/$shape-$n.af"
+    gen "$shape" "$n" >"$f"
+    read -r ah aw <<<"$(run "$bin" "$f" after)"
+    [ "$ah" = timeout ] && aw="-" && ah="> ${limit} s"
+    if [ -z "$before" ]; then
+      echo "| $shape | $n | $ah | $aw |"
+    else
+      if [ "$before_out" = timeout ]; then
+        bh="(skipped)" bw="-" same="-"
+      else
+        read -r bh bw <<<"$(run "$before" "$f" before)"
+        before_out=$bh
+        if [ "$bh" = timeout ]; then
+          bh="> ${limit} s" bw="-" same="-"
+        elif cmp -s "$tmp/before.sum" "$tmp/after.sum"; then
+          same=yes
+        else
+          same=NO
+        fi
+      fi
+      echo "| $shape | $n | $bh | $bw | $ah | $aw | $same |"
+    fi
+    rm -f "$f" "$tmp/before.sum" "$tmp/after.sum"
+  done
+done
