@@ -100,11 +100,14 @@ namespace {
 // quadratic. Here the records with one parent are cut into vertical runs
 // (each record's only parent is the next in its run, except at the run's
 // top), every run kept as two splay trees in bottom-to-top order: one of its
-// records, one of slots holding their ranks. A climb is then, per run it
-// crosses, a search for the first rank >= v (subtree maxima), one slot taken
-// out and one put in: ranks shift one place down the run and v lands where
-// the climb stops. Records with several parents are run tops, and the
-// cascade goes on from them one exchange at a time, as before.
+// records, one of slots holding their ranks. A climb is then one slot taken
+// out, a search for the first rank >= v above it (subtree maxima) and the
+// slot put back there: the ranks in between shift one place down and v lands
+// where the climb stops. A climb running off the top of its run into the
+// parent's run joins the two, the parent's run cut below the parent, as a
+// link-cut tree's access does, so climbs along the same path keep crossing
+// few runs. Records with several parents are run tops, and the cascade goes
+// on from them one exchange at a time, as before.
 class Ranking {
  public:
   Ranking(std::vector<SCC>& records, const std::vector<int>& ranks)
