@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Times the scc ranking on the frameworks where its exchange cascade used to
 # be quadratic: SE-PR with the labelling search (the default heuristic ranks
-# components) on chains numbered along and against their attacks and a few
-# related shapes. Prints a Markdown table: "runtime heuristic" and wall ms
+# components; SE-ST on random attacks, whose preferred search runs long) on chains numbered along and against their attacks and a few
+# related shapes, on random attacks either way (big components) and on a
+# few real frameworks of ../shared/benchmarks when they are there. Prints a
+# Markdown table: "runtime heuristic" and wall ms
 # per binary, and whether the answer, the heuristic order and the backtrack
 # count agree between the binaries. A binary that times out on one size of a
 # shape is not run on the larger ones. Usage:
-#   bench/scc_chain.sh [-b BIN] [-B BEFORE_BIN] [-t SECONDS] [-s "SIZES"] [-k "SHAPES"]
+#   bench/scc_chain.sh [-b BIN] [-B BEFORE_BIN] [-t SECONDS] [-s "SIZES"] [-k "SHAPES"] [-f "FILES"]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -14,11 +16,13 @@ bin="$root/build/tarvind"
 before=""
 limit=60
 sizes="40000 80000 160000 320000"
-shapes="chain-along chain-against two-cycles-along branched-chain chorded-chain hub-paths random-dag-3n"
-while getopts "b:B:t:s:k:" opt; do
+shapes="chain-along chain-against two-cycles-along branched-chain chorded-chain hub-paths random-dag-3n random-3n"
+shared="$root/../shared/benchmarks/instances"
+files="$shared/iccma-admbuster/admbuster_50000.apx $shared/iccma-traffic/a1210993_20150717_0403.gml.80.apx"
+while getopts "b:B:t:s:k:f:" opt; do
   case $opt in
     b) bin=$OPTARG ;; B) before=$OPTARG ;; t) limit=$OPTARG ;; s) sizes=$OPTARG ;;
-    k) shapes=$OPTARG ;; *) exit 2 ;;
+    k) shapes=$OPTARG ;; f) files=$OPTARG ;; *) exit 2 ;;
   esac
 done
 [ -x "$bin" ] || { echo "no executable tarvind at $bin" >&2; exit 1; }
@@ -69,15 +73,18 @@ elif shape == "random-dag-3n":  # 3n attacks from smaller to larger ids
         if x != y:
             out.append((min(x, y), max(x, y)))
     out.sort()
+elif shape == "random-3n":  # 3n attacks between random arguments, either way
+    rnd = random.Random(n)
+    out = sorted((rnd.randint(1, n), rnd.randint(1, n)) for _ in range(3 * n))
 print("p af", n)
 print("\n".join(f"{x} {y}" for x, y in out))
 EOF
 }
 
-run() {  # binary file tag -> "heuristic_ms wall_ms" or "timeout", digest in $tmp/tag.sum
+run() {  # binary file tag task -> "heuristic_ms wall_ms" or "timeout", digest in $tmp/tag.sum
   local t0 t1 status
   t0=$(date +%s%N)
-  timeout "$limit" "$1" -p SE-PR -f "$2" --engine search -d 1 >"$tmp/out" 2>"$tmp/err"
+  timeout "$limit" "$1" -p "$4" -f "$2" --engine search -d 1 >"$tmp/out" 2>"$tmp/err"
   status=$?
   t1=$(date +%s%N)
   if [ "$status" -ne 0 ]; then
@@ -96,31 +103,46 @@ else
   echo "| shape | n | heuristic ms | wall ms |"
   echo "|---|---|---|---|"
 fi
+# One row: label, size, file, task; skips the before binary when $before_out
+# says it timed out on a smaller size of the same shape.
+row() {
+  local ah aw bh bw same
+  read -r ah aw <<<"$(run "$bin" "$3" after "$4")"
+  [ "$ah" = timeout ] && aw="-" && ah="> ${limit} s"
+  if [ -z "$before" ]; then
+    echo "| $1 | $2 | $ah | $aw |"
+  else
+    if [ "$before_out" = timeout ]; then
+      bh="(skipped)" bw="-" same="-"
+    else
+      read -r bh bw <<<"$(run "$before" "$3" before "$4")"
+      before_out=$bh
+      if [ "$bh" = timeout ]; then
+        bh="> ${limit} s" bw="-" same="-"
+      elif cmp -s "$tmp/before.sum" "$tmp/after.sum"; then
+        same=yes
+      else
+        same=NO
+      fi
+    fi
+    echo "| $1 | $2 | $bh | $bw | $ah | $aw | $same |"
+  fi
+  rm -f "$tmp/before.sum" "$tmp/after.sum"
+}
+
 for shape in $shapes; do
   before_out=""
   for n in $sizes; do
     f="$tmp/$shape-$n.af"
     gen "$shape" "$n" >"$f"
-    read -r ah aw <<<"$(run "$bin" "$f" after)"
-    [ "$ah" = timeout ] && aw="-" && ah="> ${limit} s"
-    if [ -z "$before" ]; then
-      echo "| $shape | $n | $ah | $aw |"
-    else
-      if [ "$before_out" = timeout ]; then
-        bh="(skipped)" bw="-" same="-"
-      else
-        read -r bh bw <<<"$(run "$before" "$f" before)"
-        before_out=$bh
-        if [ "$bh" = timeout ]; then
-          bh="> ${limit} s" bw="-" same="-"
-        elif cmp -s "$tmp/before.sum" "$tmp/after.sum"; then
-          same=yes
-        else
-          same=NO
-        fi
-      fi
-      echo "| $shape | $n | $bh | $bw | $ah | $aw | $same |"
-    fi
-    rm -f "$f" "$tmp/before.sum" "$tmp/after.sum"
+    task=SE-PR
+    [ "$shape" = random-3n ] && task=SE-ST
+    row "$shape" "$n" "$f" "$task"
+    rm -f "$f"
   done
+done
+for f in $files; do
+  [ -f "$f" ] || continue
+  before_out=""
+  row "$(basename "$f" .apx)" "$(grep -c '^arg(' "$f")" "$f" SE-PR
 done

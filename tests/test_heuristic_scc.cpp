@@ -215,13 +215,14 @@ TEST(SccHeuristic, MatchesRecursiveFormOnRandomFrameworks) {
 
 // Shapes where exchanges climb long runs of single recorded attackers,
 // with the runs split, joined, branched and crossed: chains both ways,
-// trees, paths hanging off a hub, chains of 2-cycles, with stray attacks,
-// self-attacks and repeats; numbered as built, reversed, shuffled, or
-// shuffled only a little.
+// trees, paths hanging off a hub or off the middle of a chain, chains of
+// 2-cycles, chains whose members get a second attacker long after climbs
+// passed them, with stray attacks, self-attacks and repeats; numbered as
+// built, reversed, shuffled, or shuffled only a little.
 TEST(SccHeuristic, MatchesStepwiseCascadeOnShapedFrameworks) {
   std::mt19937 rng(77);
   auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  enum Shape { CHAIN, BRANCHED_CHAIN, TREE, HUB_PATHS, TWO_CYCLES, DAG, SHAPES };
+  enum Shape { CHAIN, BRANCHED_CHAIN, TREE, HUB_PATHS, TWO_CYCLES, DAG, LATE_ATTACKERS, BROOM, SHAPES };
   auto build = [&](Shape shape, int n) {
     Edges e;
     switch (shape) {
@@ -258,6 +259,23 @@ TEST(SccHeuristic, MatchesStepwiseCascadeOnShapedFrameworks) {
           e.emplace_back(x, y);
         }
         break;
+      case LATE_ATTACKERS: {  // chains A and B; C, ranked low by A, attacks into B
+        const int a = n / 3, b = n / 3;
+        for (int i = 0; i + 1 < a; ++i) e.emplace_back(i, i + 1);
+        for (int i = a; i + 1 < a + b; ++i) e.emplace_back(i, i + 1);
+        if (a > 0 && b > 0)
+          for (int x = a + b; x < n; ++x) {
+            e.emplace_back(below(a), x);
+            e.emplace_back(x, a + below(b));
+          }
+        break;
+      }
+      case BROOM: {  // paths leaving a chain anywhere along it
+        const int h = std::max(1, n / 2);
+        for (int i = 0; i + 1 < h; ++i) e.emplace_back(i, i + 1);
+        for (int i = h; i < n; ++i) e.emplace_back(i == h || rng() % 40 == 0 ? below(h) : i - 1, i);
+        break;
+      }
       case SHAPES:
         break;
     }
@@ -281,9 +299,9 @@ TEST(SccHeuristic, MatchesStepwiseCascadeOnShapedFrameworks) {
     if (how != 2) std::stable_sort(e.begin(), e.end(), [](auto a, auto b) { return a.first < b.first; });
     return e;
   };
-  for (int round = 0; round < 1600; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     const Shape shape = static_cast<Shape>(round % SHAPES);
-    const int n = round % 8 == 7 ? 300 + below(900) : 1 + below(40);
+    const int n = round % 9 == 8 ? 300 + below(900) : 1 + below(40);
     const int how = (round / SHAPES) % 4;
     const Edges e = renumber(build(shape, n), n, how);
     Framework f = heur::make(n, e);

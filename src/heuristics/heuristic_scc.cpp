@@ -1,6 +1,8 @@
 #include "heuristics/heuristic_scc.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace tarvind {
 
@@ -70,6 +72,10 @@ std::vector<int> compute_sccs(const AttackRelation& ar) { return TarjansAlgorith
 
 namespace {
 constexpr size_t SCAN_LIMIT = 16;  // parents lists up to this length are scanned
+// Exchanges a climb makes one at a time among records outside the runs
+// before it takes to the trees: below this, plain exchanges cost less than
+// building runs, and a climb's extra cost stays bounded.
+constexpr int LOOSE_STEPS = 16;
 }
 
 bool SCC::add_parent(SCC* p) {
@@ -97,7 +103,7 @@ namespace {
 // rank v it received moves up while the next parent holds less than v, each
 // record on the way taking its parent's rank. On a chain numbered along its
 // attacks every climb runs the whole chain, so doing it swap by swap is
-// quadratic. Here the records with one parent are cut into vertical runs
+// quadratic. Here the records a climb has passed are cut into vertical runs
 // (each record's only parent is the next in its run, except at the run's
 // top), every run kept as two splay trees in bottom-to-top order: one of its
 // records, one of slots holding their ranks. A climb is then one slot taken
@@ -106,111 +112,114 @@ namespace {
 // where the climb stops. A climb running off the top of its run into the
 // parent's run joins the two, the parent's run cut below the parent, as a
 // link-cut tree's access does, so climbs along the same path keep crossing
-// few runs. Records with several parents are run tops, and the cascade goes
-// on from them one exchange at a time, as before.
+// few runs. Records with several parents stay outside the runs, and the
+// cascade goes on from them one exchange at a time, as before.
+//
+// Most records never take part in a climb, and most climbs stop before
+// their first exchange, so a record outside every run keeps its rank in its
+// own id, where the cascade reads it as cheaply as one exchange at a time
+// did. A record joins a run only when a climb moves a rank past it, and a
+// run cut down to one record leaves the trees again.
 class Ranking {
  public:
-  Ranking(std::vector<SCC>& records, const std::vector<int>& ranks)
+  // Nodes 0..k-1 are records, k..2k-1 slots; a run of m records holds m
+  // slots and uses one run id, so k of each always suffice. The arrays are
+  // left uninitialized: an entry is written when a record first enters a
+  // run, and most never do.
+  explicit Ranking(std::vector<SCC>& records)
       : recs(records),
         k(static_cast<int>(records.size())),
-        left(2 * k, -1),
-        right(2 * k, -1),
-        up(2 * k, -1),
-        size(2 * k, 1),
-        val(2 * k, 0),
-        best(2 * k, 0),
-        rroot(k),
-        vroot(k),
-        top(k),
-        run_of(k) {
-    free_runs.reserve(k);
-    // Nodes 0..k-1 are records, k..2k-1 their slots; every record starts as
-    // a run of its own.
-    for (int r = 0; r < k; ++r) {
-      val[k + r] = best[k + r] = ranks[r];
-      rroot[r] = r;
-      vroot[r] = k + r;
-      top[r] = r;
-      run_of[r] = r;
-    }
-  }
+        node(new Node[2 * static_cast<size_t>(k)]),
+        rroot(new int[k]),
+        vroot(new int[k]),
+        top(new int[k]),
+        run_of(new int[k]) {}
 
   void attacks(int x, int y) {
-    const Place px = locate(x), py = locate(y);
-    const int vx = rank_at(px), vy = rank_at(py);
+    const int vx = rank(x), vy = rank(y);
     if (vx >= vy) return;
-    if (recs[y].add_parent(&recs[x])) {
-      if (recs[y].parents.size() == 1)
-        link(y, x);
-      else if (recs[y].parents.size() == 2)
-        cut(y);
-    }
-    exchange(x, y);
+    if (recs[y].add_parent(&recs[x]) && recs[y].parents.size() == 2) cut(y);
+    set_rank(x, vy);
+    set_rank(y, vx);
     cascade(x);
   }
 
-  int rank(int r) { return rank_at(locate(r)); }
+  // Every record's rank into its id; the trees are read before any id of
+  // theirs is written.
+  void finish() {
+    std::vector<std::pair<int, int>> inside;
+    for (int r = 0; r < k; ++r)
+      if (in_run(r)) inside.emplace_back(r, rank_at(locate(r)));
+    for (const auto& [r, v] : inside) recs[r].id = v;
+  }
 
  private:
   struct Place {
     int run, pos;
   };
+  struct Node {
+    int left, right, up, size;
+    int val;   // a slot's rank
+    int best;  // greatest rank in the subtree
+  };
 
+  // A record's id is its rank while it is outside every run, 0 inside one.
   std::vector<SCC>& recs;
   const int k;
-  // Splay forest over records and slots.
-  std::vector<int> left, right, up, size;
-  std::vector<int> val;   // a slot's rank
-  std::vector<int> best;  // greatest rank in the subtree
+  std::unique_ptr<Node[]> node;  // splay forest over records and slots
   // Per run: its record tree, its slot tree, its top record.
-  std::vector<int> rroot, vroot, top;
-  std::vector<int> run_of;  // run of a record tree, read at the tree's root
-  // Ids of runs joined into others. Runs partition the records, so k ids
-  // always suffice.
-  std::vector<int> free_runs;
-  std::vector<std::pair<int, size_t>> frames;  // cascade: record, next parent
+  std::unique_ptr<int[]> rroot, vroot, top;
+  std::unique_ptr<int[]> run_of;  // run of a record tree, read at the tree's root
+  int fresh_runs = 0, fresh_slots = 0;  // ids handed out so far
+  std::vector<int> free_runs, free_slots;  // ids handed back
 
   int new_run() {
+    if (free_runs.empty()) return fresh_runs++;
     const int r = free_runs.back();
     free_runs.pop_back();
     return r;
   }
+  std::vector<std::pair<int, size_t>> frames;  // cascade: record, next parent
 
   int parent_count(int r) const { return static_cast<int>(recs[r].parents.size()); }
   int index_of(const SCC* p) const { return static_cast<int>(p - recs.data()); }
+  int size_of(int x) const { return x >= 0 ? node[x].size : 0; }
+  bool in_run(int r) const { return recs[r].id == 0; }
+  int rank(int r) { return in_run(r) ? rank_at(locate(r)) : recs[r].id; }
 
   void pull(int x) {
-    size[x] = 1;
-    best[x] = val[x];
-    for (const int c : {left[x], right[x]})
+    Node& n = node[x];
+    n.size = 1;
+    n.best = n.val;
+    for (const int c : {n.left, n.right})
       if (c >= 0) {
-        size[x] += size[c];
-        best[x] = std::max(best[x], best[c]);
+        n.size += node[c].size;
+        n.best = std::max(n.best, node[c].best);
       }
   }
 
   void rotate(int x) {
-    const int y = up[x], z = up[y];
-    if (left[y] == x) {
-      left[y] = right[x];
-      if (right[x] >= 0) up[right[x]] = y;
-      right[x] = y;
+    const int y = node[x].up, z = node[y].up;
+    if (node[y].left == x) {
+      node[y].left = node[x].right;
+      if (node[x].right >= 0) node[node[x].right].up = y;
+      node[x].right = y;
     } else {
-      right[y] = left[x];
-      if (left[x] >= 0) up[left[x]] = y;
-      left[x] = y;
+      node[y].right = node[x].left;
+      if (node[x].left >= 0) node[node[x].left].up = y;
+      node[x].left = y;
     }
-    up[y] = x;
-    up[x] = z;
-    if (z >= 0) (left[z] == y ? left[z] : right[z]) = x;
+    node[y].up = x;
+    node[x].up = z;
+    if (z >= 0) (node[z].left == y ? node[z].left : node[z].right) = x;
     pull(y);
     pull(x);
   }
 
   void splay(int x) {
-    while (up[x] >= 0) {
-      const int y = up[x], z = up[y];
-      if (z >= 0) rotate((left[z] == y) == (left[y] == x) ? y : x);
+    while (node[x].up >= 0) {
+      const int y = node[x].up, z = node[y].up;
+      if (z >= 0) rotate((node[z].left == y) == (node[y].left == x) ? y : x);
       rotate(x);
     }
   }
@@ -219,14 +228,14 @@ class Ranking {
   int kth(int root, int i) {
     int x = root;
     for (;;) {
-      const int l = left[x] >= 0 ? size[left[x]] : 0;
+      const int l = size_of(node[x].left);
       if (i < l) {
-        x = left[x];
+        x = node[x].left;
       } else if (i == l) {
         break;
       } else {
         i -= l + 1;
-        x = right[x];
+        x = node[x].right;
       }
     }
     splay(x);
@@ -237,10 +246,10 @@ class Ranking {
     if (a < 0) return b;
     if (b < 0) return a;
     int m = a;
-    while (right[m] >= 0) m = right[m];
+    while (node[m].right >= 0) m = node[m].right;
     splay(m);
-    right[m] = b;
-    up[b] = m;
+    node[m].right = b;
+    node[b].up = m;
     pull(m);
     return m;
   }
@@ -248,48 +257,86 @@ class Ranking {
   // The first i nodes and the rest.
   std::pair<int, int> split(int root, int i) {
     if (root < 0 || i == 0) return {-1, root};
-    if (i == size[root]) return {root, -1};
+    if (i == node[root].size) return {root, -1};
     const int x = kth(root, i);
-    const int a = left[x];
-    up[a] = -1;
-    left[x] = -1;
+    const int a = node[x].left;
+    node[a].up = -1;
+    node[x].left = -1;
     pull(x);
     return {a, x};
   }
 
-  // A record's run and position from the bottom of the run.
+  // A record's run and position from the bottom of the run; r is in one.
   Place locate(int r) {
     int root = r;
-    while (up[root] >= 0) root = up[root];
+    while (node[root].up >= 0) root = node[root].up;
     const int run = run_of[root];
     splay(r);
     run_of[r] = run;
     rroot[run] = r;
-    return {run, left[r] >= 0 ? size[left[r]] : 0};
+    return {run, size_of(node[r].left)};
   }
 
   int slot_at(Place p) { return vroot[p.run] = kth(vroot[p.run], p.pos); }
-  int rank_at(Place p) { return val[slot_at(p)]; }
+  int rank_at(Place p) { return node[slot_at(p)].val; }
 
-  void set_rank(Place p, int v) {
-    const int s = slot_at(p);
-    val[s] = v;
+  void set_rank(int r, int v) {
+    if (!in_run(r)) {
+      recs[r].id = v;
+      return;
+    }
+    const int s = slot_at(locate(r));
+    node[s].val = v;
     pull(s);
   }
 
-  void exchange(int a, int b) {
-    const Place pa = locate(a), pb = locate(b);
-    const int va = rank_at(pa), vb = rank_at(pb);
-    set_rank(pa, vb);
-    set_rank(pb, va);
+  // r, outside every run, becomes a run of its own.
+  void enter(int r) {
+    const int run = new_run();
+    int s = k + fresh_slots;
+    if (free_slots.empty()) {
+      ++fresh_slots;
+    } else {
+      s = free_slots.back();
+      free_slots.pop_back();
+    }
+    node[r] = Node{-1, -1, -1, 1, 0, 0};
+    node[s] = Node{-1, -1, -1, 1, recs[r].id, recs[r].id};
+    recs[r].id = 0;
+    rroot[run] = r;
+    vroot[run] = s;
+    top[run] = r;
+    run_of[r] = run;
+  }
+
+  // Records under rt with their slots under vt become run `run` topped by
+  // t, or leave the trees when rt is one record alone.
+  void settle(int run, int rt, int vt, int t) {
+    if (node[rt].size == 1) {
+      recs[rt].id = node[vt].val;
+      free_slots.push_back(vt);
+      free_runs.push_back(run);
+      return;
+    }
+    rroot[run] = rt;
+    vroot[run] = vt;
+    top[run] = t;
+    run_of[rt] = run;
+  }
+
+  // The greatest-position record of the tree under rt, splayed to its root.
+  int last(int rt) {
+    while (node[rt].right >= 0) rt = node[rt].right;
+    splay(rt);
+    return rt;
   }
 
   int take(int run, int i) {
     const int s = slot_at({run, i});
-    const int l = left[s], r = right[s];
-    if (l >= 0) up[l] = -1;
-    if (r >= 0) up[r] = -1;
-    left[s] = right[s] = -1;
+    const int l = node[s].left, r = node[s].right;
+    if (l >= 0) node[l].up = -1;
+    if (r >= 0) node[r].up = -1;
+    node[s].left = node[s].right = -1;
     pull(s);
     vroot[run] = join(l, r);
     return s;
@@ -297,10 +344,10 @@ class Ranking {
 
   void put(int run, int i, int s) {
     const auto [a, b] = split(vroot[run], i);
-    left[s] = a;
-    right[s] = b;
-    if (a >= 0) up[a] = s;
-    if (b >= 0) up[b] = s;
+    node[s].left = a;
+    node[s].right = b;
+    if (a >= 0) node[a].up = s;
+    if (b >= 0) node[b].up = s;
     pull(s);
     vroot[run] = s;
   }
@@ -309,61 +356,74 @@ class Ranking {
   int first_at_least(int run, int from, int v) {
     const auto [a, b] = split(vroot[run], from);
     int found = -1, root = b;
-    if (b >= 0 && best[b] >= v) {
+    if (b >= 0 && node[b].best >= v) {
       int x = b;
       for (;;) {
-        if (left[x] >= 0 && best[left[x]] >= v)
-          x = left[x];
-        else if (val[x] >= v)
+        const int l = node[x].left;
+        if (l >= 0 && node[l].best >= v)
+          x = l;
+        else if (node[x].val >= v)
           break;
         else
-          x = right[x];
+          x = node[x].right;
       }
       splay(x);
       root = x;
-      found = from + (left[x] >= 0 ? size[left[x]] : 0);
+      found = from + size_of(node[x].left);
     }
     vroot[run] = join(a, root);
     return found;
   }
 
-  // y got its first parent x: y tops its run, which continues into x's run
-  // when x is the bottom of it.
-  void link(int y, int x) {
-    const Place px = locate(x);
-    if (px.pos != 0) return;
-    const int ry = locate(y).run, rx = px.run;
-    rroot[rx] = join(rroot[ry], rroot[rx]);
-    run_of[rroot[rx]] = rx;
-    vroot[rx] = join(vroot[ry], vroot[rx]);
-    free_runs.push_back(ry);
-  }
-
-  // y got its second parent: the climb stops at y from now on.
+  // y got its second parent, so it leaves its run: the records below it
+  // and above it stay runs of their own.
   void cut(int y) {
+    if (!in_run(y)) return;
     const Place py = locate(y);
-    if (top[py.run] == y) return;
-    const int low = new_run(), high = py.run;
-    const auto [ra, rb] = split(rroot[high], py.pos + 1);
-    const auto [va, vb] = split(vroot[high], py.pos + 1);
-    rroot[low] = ra;
-    vroot[low] = va;
-    top[low] = y;
-    run_of[ra] = low;
-    rroot[high] = rb;
-    vroot[high] = vb;
-    run_of[rb] = high;
+    const int run = py.run, s = slot_at(py);
+    const int rl = node[y].left, rr = node[y].right;
+    const int vl = node[s].left, vr = node[s].right;
+    for (const int c : {rl, rr, vl, vr})
+      if (c >= 0) node[c].up = -1;
+    recs[y].id = node[s].val;
+    free_slots.push_back(s);
+    if (rr >= 0)
+      settle(run, rr, vr, top[run]);
+    else
+      free_runs.push_back(run);
+    if (rl >= 0) {
+      const int t = last(rl);
+      settle(new_run(), t, vl, t);
+    }
   }
 
-  // r, with one parent, has just received a rank v: climb with it. The
-  // slot holding v is taken out, so the ranks above r sit one place lower in
-  // the slot tree, each beside the record it moves to; v goes back where the
-  // climb stops. Returns the record the climb ends at when that one has
-  // several parents.
+  // r, with one parent, has just received a rank v: climb with it. In the
+  // trees the slot holding v is taken out, so the ranks above r sit one
+  // place lower in the slot tree, each beside the record it moves to; v goes
+  // back where the climb stops. Returns the record with several parents the
+  // climb hands v to, if it reaches one.
   int climb(int r) {
+    const int v = rank(r);
+    // Short climbs, the common case, leave no trace in the trees.
+    for (int step = 0; step < LOOSE_STEPS && !in_run(r); ++step) {
+      const int p = index_of(recs[r].parents[0]);
+      if (in_run(p)) break;
+      if (recs[p].id >= v) return -1;
+      recs[r].id = recs[p].id;
+      recs[p].id = v;
+      if (parent_count(p) != 1) return parent_count(p) >= 2 ? p : -1;
+      r = p;
+    }
+    const int p = index_of(recs[r].parents[0]), vp = rank(p);
+    if (vp >= v) return -1;
+    if (parent_count(p) >= 2) {
+      set_rank(r, vp);
+      recs[p].id = v;
+      return p;
+    }
+    if (!in_run(r)) enter(r);
     Place at = locate(r);
     const int s = take(at.run, at.pos);
-    const int v = val[s];
     for (;;) {
       const int m = first_at_least(at.run, at.pos, v);
       if (m >= 0) {
@@ -371,34 +431,37 @@ class Ranking {
         return -1;
       }
       const int t = top[at.run];
-      if (parent_count(t) != 1) {
-        put(at.run, vroot[at.run] >= 0 ? size[vroot[at.run]] : 0, s);
-        return parent_count(t) >= 2 ? t : -1;
+      const int q = parent_count(t) == 1 ? index_of(recs[t].parents[0]) : -1;
+      if (q < 0 || parent_count(q) >= 2) {
+        // The climb ends at t, or exchanges once more with q outside the runs.
+        const int vq = q >= 0 ? recs[q].id : v;
+        if (vq < v) {
+          node[s].val = vq;
+          recs[q].id = v;
+        }
+        put(at.run, size_of(vroot[at.run]), s);
+        return vq < v ? q : -1;
       }
-      at.run = splice(at.run, index_of(recs[t].parents[0]));
+      at.run = splice(at.run, q);
     }
   }
 
-  // The top of run `low` has the single parent q, in another run: q's run
-  // is cut below q and continues into `low` from then on, so climbs that
-  // keep coming this way cross no boundary here again. Returns the joined
-  // run; positions in `low` stay as they were.
+  // The top of run `low` has the single parent q, in another run or in
+  // none: q's run is cut below q and continues into `low` from then on, so
+  // climbs that keep coming this way cross no boundary here again. Returns
+  // the joined run; positions in `low` stay as they were.
   int splice(int low, int q) {
+    if (!in_run(q)) enter(q);
     const Place pq = locate(q);
     const int high = pq.run;
     if (pq.pos > 0) {
       const int rest = new_run();
       const auto [ra, rb] = split(rroot[high], pq.pos);
       const auto [va, vb] = split(vroot[high], pq.pos);
-      int t = ra;
-      while (right[t] >= 0) t = right[t];
-      splay(t);
-      rroot[rest] = t;
-      vroot[rest] = va;
-      top[rest] = t;
-      run_of[t] = rest;
       rroot[high] = rb;
       vroot[high] = vb;
+      const int t = last(ra);
+      settle(rest, t, va, t);
     }
     rroot[high] = join(rroot[low], rroot[high]);
     run_of[rroot[high]] = high;
@@ -413,6 +476,7 @@ class Ranking {
   }
 
   void cascade(int x) {
+    if (recs[x].parents.empty()) return;  // the common case: no cascade
     frames.clear();
     descend(x);
     while (!frames.empty()) {
@@ -426,11 +490,10 @@ class Ranking {
       // p is one of c's parents already: recording it again would change
       // nothing.
       const int p = index_of(recs[c].parents[i]);
-      const Place pp = locate(p), pc = locate(c);
-      const int vp = rank_at(pp), vc = rank_at(pc);
+      const int vp = rank(p), vc = recs[c].id;
       if (vp >= vc) continue;
-      set_rank(pp, vc);
-      set_rank(pc, vp);
+      set_rank(p, vc);
+      recs[c].id = vp;
       descend(p);
     }
   }
@@ -450,15 +513,14 @@ SCCHeuristic::SCCHeuristic(const AttackRelation& ar) : Heuristic(false, false) {
   std::vector<SCC> sccs;
   sccs.reserve(k);
   for (int c = 0; c < k; ++c) sccs.emplace_back(0, c);
-  std::vector<int> first_rank(k, 0);
   int counter = 0;
   for (int i = 0; i < n; ++i)
-    if (first_rank[s[i]] == 0) first_rank[s[i]] = ++counter;
+    if (sccs[s[i]].id == 0) sccs[s[i]].id = ++counter;
 
-  Ranking ranking(sccs, first_rank);
+  Ranking ranking(sccs);
   for (int a = 0; a < n; ++a)
     for (const arg_t b : ar.attacked_set(a)) ranking.attacks(s[a], s[b]);
-  for (int c = 0; c < k; ++c) sccs[c].id = ranking.rank(c);
+  ranking.finish();
 
   order.reserve(n);
   for (int i = 0; i < n; ++i) order.emplace_back(i, static_cast<rational_t>(sccs[s[i]].id));

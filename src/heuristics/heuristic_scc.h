@@ -3,7 +3,7 @@
 // them, so an attacked component always has a smaller number than any
 // component attacking it. Both the search and the rank exchange run on
 // explicit stacks: a chain of a million attacks needs no deep recursion.
-// Exchanges along runs of single recorded attackers are done a run at a
+// Long climbs along runs of single recorded attackers are done a run at a
 // time (heuristic_scc.cpp), so a chain ranks in O(n log n), not O(n^2).
 #pragma once
 
@@ -42,8 +42,9 @@ class TarjansAlgorithm {
 std::vector<int> compute_sccs(const AttackRelation& ar);
 
 // One record per component: its rank and the components recorded as
-// attacking it. While ranks are exchanged the rank lives in the ranking's
-// path structure; `id` holds it once the ranking is done.
+// attacking it. While ranks are exchanged, `id` is 0 for a record whose rank
+// lives in the ranking's path structure; it holds every rank once the
+// ranking is done.
 class SCC {
  public:
   SCC(int ident, int root_arg) : id(ident), root(root_arg) {}
