@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the scc ranking on the frameworks where its exchange cascade used to
 # be quadratic: SE-PR with the labelling search (the default heuristic ranks
-# components; SE-ST on random attacks, whose preferred search runs long) on chains numbered along and against their attacks and a few
+# components; on random attacks either way the search itself runs for
+# ages, so it is stopped after 3 s and only the heuristic counts) on chains numbered along and against their attacks and a few
 # related shapes, on random attacks either way (big components) and on a
 # few real frameworks of ../shared/benchmarks when they are there. Prints a
 # Markdown table: "runtime heuristic" and wall ms
@@ -81,14 +82,17 @@ print("\n".join(f"{x} {y}" for x, y in out))
 EOF
 }
 
-run() {  # binary file tag task -> "heuristic_ms wall_ms" or "timeout", digest in $tmp/tag.sum
-  local t0 t1 status
+# binary file tag seconds -> "heuristic_ms wall_ms", "heuristic_ms timeout"
+# when only the search ran out of time, or "timeout"; digest in $tmp/tag.sum
+run() {
+  local t0 t1 status h
   t0=$(date +%s%N)
-  timeout "$limit" "$1" -p "$4" -f "$2" --engine search -d 1 >"$tmp/out" 2>"$tmp/err"
+  timeout "$4" "$1" -p SE-PR -f "$2" --engine search -d 1 >"$tmp/out" 2>"$tmp/err"
   status=$?
   t1=$(date +%s%N)
   if [ "$status" -ne 0 ]; then
-    echo "timeout"
+    h=$(awk '/^runtime heuristic/ {print $3+0}' "$tmp/err")
+    echo "${h:+$h }timeout"
     return
   fi
   # The answer, the heuristic order and the backtrack count: everything but times.
@@ -103,12 +107,13 @@ else
   echo "| shape | n | heuristic ms | wall ms |"
   echo "|---|---|---|---|"
 fi
-# One row: label, size, file, task; skips the before binary when $before_out
+# One row: label, size, file, seconds; skips the before binary when $before_out
 # says it timed out on a smaller size of the same shape.
 row() {
   local ah aw bh bw same
   read -r ah aw <<<"$(run "$bin" "$3" after "$4")"
-  [ "$ah" = timeout ] && aw="-" && ah="> ${limit} s"
+  [ "$ah" = timeout ] && aw="-" && ah="> $4 s"
+  [ "$aw" = timeout ] && aw="> $4 s"
   if [ -z "$before" ]; then
     echo "| $1 | $2 | $ah | $aw |"
   else
@@ -118,7 +123,10 @@ row() {
       read -r bh bw <<<"$(run "$before" "$3" before "$4")"
       before_out=$bh
       if [ "$bh" = timeout ]; then
-        bh="> ${limit} s" bw="-" same="-"
+        bh="> $4 s" bw="-" same="-"
+      elif [ "$bw" = timeout ] || [ "$aw" = "> $4 s" ]; then
+        [ "$bw" = timeout ] && bw="> $4 s"
+        same="-"
       elif cmp -s "$tmp/before.sum" "$tmp/after.sum"; then
         same=yes
       else
@@ -135,14 +143,14 @@ for shape in $shapes; do
   for n in $sizes; do
     f="$tmp/$shape-$n.af"
     gen "$shape" "$n" >"$f"
-    task=SE-PR
-    [ "$shape" = random-3n ] && task=SE-ST
-    row "$shape" "$n" "$f" "$task"
+    secs=$limit
+    [ "$shape" = random-3n ] && [ "$limit" -gt 3 ] && secs=3
+    row "$shape" "$n" "$f" "$secs"
     rm -f "$f"
   done
 done
 for f in $files; do
   [ -f "$f" ] || continue
   before_out=""
-  row "$(basename "$f" .apx)" "$(grep -c '^arg(' "$f")" "$f" SE-PR
+  row "$(basename "$f" .apx)" "$(grep -c '^arg(' "$f")" "$f" "$limit"
 done
