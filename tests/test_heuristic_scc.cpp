@@ -88,6 +88,46 @@ std::vector<double> ref_scores(int n, const Edges& e) {
   return out;
 }
 
+// The exchange cascade one swap at a time on an explicit stack, for
+// frameworks too deep for the recursive form; the same rule as RefRecord.
+std::vector<double> stepwise_scores(int n, const Edges& e) {
+  const std::vector<int> s = RefScc(n, e).components();
+  int k = 0;
+  for (int c : s) k = std::max(k, c + 1);
+  std::vector<int> id(k, 0);
+  std::vector<std::vector<int>> parents(k);
+  int counter = 0;
+  for (int i = 0; i < n; ++i)
+    if (!id[s[i]]) id[s[i]] = ++counter;
+  std::vector<std::vector<int>> succ(n);
+  for (auto [x, y] : e) succ[x].push_back(y);
+  std::vector<std::pair<int, size_t>> frames;
+  for (int a = 0; a < n; ++a)
+    for (int b : succ[a]) {
+      const int x = s[a], y = s[b];
+      if (id[x] >= id[y]) continue;
+      if (std::find(parents[y].begin(), parents[y].end(), x) == parents[y].end())
+        parents[y].push_back(x);
+      std::swap(id[x], id[y]);
+      frames.assign(1, {x, 0});
+      while (!frames.empty()) {
+        auto [c, i] = frames.back();
+        if (i == parents[c].size()) {
+          frames.pop_back();
+          continue;
+        }
+        ++frames.back().second;
+        const int p = parents[c][i];
+        if (id[p] >= id[c]) continue;
+        std::swap(id[p], id[c]);
+        frames.emplace_back(p, 0);
+      }
+    }
+  std::vector<double> out;
+  for (int i = 0; i < n; ++i) out.push_back(id[s[i]]);
+  return out;
+}
+
 // The chain 0 -> 1 -> ... -> n - 1.
 Edges chain(int n) {
   Edges e;
@@ -173,6 +213,103 @@ TEST(SccHeuristic, MatchesRecursiveFormOnRandomFrameworks) {
   }
 }
 
+// Shapes where exchanges climb long runs of single recorded attackers,
+// with the runs split, joined, branched and crossed: chains both ways,
+// trees, paths hanging off a hub or off the middle of a chain, chains of
+// 2-cycles, chains whose members get a second attacker long after climbs
+// passed them, with stray attacks, self-attacks and repeats; numbered as
+// built, reversed, shuffled, or shuffled only a little.
+TEST(SccHeuristic, MatchesStepwiseCascadeOnShapedFrameworks) {
+  std::mt19937 rng(77);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  enum Shape { CHAIN, BRANCHED_CHAIN, TREE, HUB_PATHS, TWO_CYCLES, DAG, LATE_ATTACKERS, BROOM, SHAPES };
+  auto build = [&](Shape shape, int n) {
+    Edges e;
+    switch (shape) {
+      case CHAIN:
+        e = chain(n);
+        break;
+      case BRANCHED_CHAIN:
+        e = chain(n);
+        for (int i = 0, extra = 1 + n / 20; i < extra; ++i) e.emplace_back(below(n), below(n));
+        break;
+      case TREE:  // attacks away from or towards the root
+        for (int i = 1; i < n; ++i) {
+          const int p = std::max(0, i - 1 - below(4));
+          rng() % 4 ? e.emplace_back(p, i) : e.emplace_back(i, p);
+        }
+        break;
+      case HUB_PATHS:  // paths into and out of argument 0
+        for (int i = 1; i < n; ++i) {
+          const bool start = i == 1 || rng() % 12 == 0;
+          const int from = start ? 0 : i - 1;
+          rng() % 3 ? e.emplace_back(from, i) : e.emplace_back(i, from);
+        }
+        break;
+      case TWO_CYCLES:  // {0, 1} -> {2, 3} -> ..., links from either member
+        for (int j = 0; 2 * j + 1 < n; ++j) {
+          e.emplace_back(2 * j, 2 * j + 1);
+          e.emplace_back(2 * j + 1, 2 * j);
+          if (2 * j + 2 < n) e.emplace_back(2 * j + below(2), 2 * j + 2 + below(std::min(2, n - 2 * j - 2)));
+        }
+        break;
+      case DAG:  // mostly short forward attacks
+        for (int i = 0; i < 2 * n; ++i) {
+          const int x = below(n), y = std::min(n - 1, x + 1 + below(3));
+          e.emplace_back(x, y);
+        }
+        break;
+      case LATE_ATTACKERS: {  // chains A and B; C, ranked low by A, attacks into B
+        const int a = n / 3, b = n / 3;
+        for (int i = 0; i + 1 < a; ++i) e.emplace_back(i, i + 1);
+        for (int i = a; i + 1 < a + b; ++i) e.emplace_back(i, i + 1);
+        if (a > 0 && b > 0)
+          for (int x = a + b; x < n; ++x) {
+            e.emplace_back(below(a), x);
+            e.emplace_back(x, a + below(b));
+          }
+        break;
+      }
+      case BROOM: {  // paths leaving a chain anywhere along it
+        const int h = std::max(1, n / 2);
+        for (int i = 0; i + 1 < h; ++i) e.emplace_back(i, i + 1);
+        for (int i = h; i < n; ++i) e.emplace_back(i == h || rng() % 40 == 0 ? below(h) : i - 1, i);
+        break;
+      }
+      case SHAPES:
+        break;
+    }
+    for (int i = 0, odd = below(3); i < odd; ++i) {
+      const int x = below(n);
+      e.emplace_back(x, x);
+    }
+    if (!e.empty())
+      for (int i = 0, again = below(3); i < again; ++i) e.push_back(e[below(static_cast<int>(e.size()))]);
+    return e;
+  };
+  auto renumber = [&](Edges e, int n, int how) {
+    std::vector<int> to(n);
+    for (int i = 0; i < n; ++i) to[i] = i;
+    if (how == 1) std::reverse(to.begin(), to.end());
+    if (how == 2) std::shuffle(to.begin(), to.end(), rng);
+    if (how == 3)
+      for (int i = 0; i < 1 + n / 50; ++i) std::swap(to[below(n)], to[below(n)]);
+    for (auto& [x, y] : e) x = to[x], y = to[y];
+    std::shuffle(e.begin(), e.end(), rng);
+    if (how != 2) std::stable_sort(e.begin(), e.end(), [](auto a, auto b) { return a.first < b.first; });
+    return e;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const Shape shape = static_cast<Shape>(round % SHAPES);
+    const int n = round % 9 == 8 ? 300 + below(900) : 1 + below(40);
+    const int how = (round / SHAPES) % 4;
+    const Edges e = renumber(build(shape, n), n, how);
+    Framework f = heur::make(n, e);
+    ASSERT_EQ(scores(SCCHeuristic(*f.ar)), stepwise_scores(n, e))
+        << "round " << round << ", shape " << shape << ", numbering " << how << ", n = " << n;
+  }
+}
+
 TEST(Tarjan, MillionAttackChainNeedsNoDeepRecursion) {
   const int n = 1000001;
   Framework f = heur::make(n, chain(n));
@@ -217,10 +354,10 @@ TEST(SccHeuristic, DeepCascadeNeedsNoDeepRecursion) {
   EXPECT_EQ(scores(SCCHeuristic(*f.ar)), want(L));
 }
 
-// Every attack i -> i + 1 lifts the new rank through all recorded attackers:
-// quadratic, so kept short.
+// Every attack i -> i + 1 lifts the new rank through all recorded attackers;
+// a climb over whole runs keeps this long chain quick.
 TEST(SccHeuristic, ChainEndsInDescendingRanks) {
-  const int n = 2000;
+  const int n = 200000;
   Framework f = heur::make(n, chain(n));
   std::vector<double> want(n);
   for (int i = 0; i < n; ++i) want[i] = n - i;

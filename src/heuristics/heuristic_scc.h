@@ -3,6 +3,8 @@
 // them, so an attacked component always has a smaller number than any
 // component attacking it. Both the search and the rank exchange run on
 // explicit stacks: a chain of a million attacks needs no deep recursion.
+// Long climbs along runs of single recorded attackers are done a run at a
+// time (heuristic_scc.cpp), so a chain ranks in O(n log n), not O(n^2).
 #pragma once
 
 #include <memory>
@@ -40,21 +42,19 @@ class TarjansAlgorithm {
 std::vector<int> compute_sccs(const AttackRelation& ar);
 
 // One record per component: its rank and the components recorded as
-// attacking it.
+// attacking it. While ranks are exchanged, `id` is 0 for a record whose rank
+// lives in the ranking's path structure; it holds every rank once the
+// ranking is done.
 class SCC {
  public:
   SCC(int ident, int root_arg) : id(ident), root(root_arg) {}
-  // This component attacks b: if b holds the larger rank, record this one as
-  // b's parent, exchange the ranks and let this one's parents move up in
-  // turn. `i` is the depth of the cascade, 0 for the first call; unused.
-  void attacks(SCC* b, int i);
+  bool add_parent(SCC* p);  // false when p is already recorded
 
   std::vector<SCC*> parents;  // first-recorded order, no repeats
   int id;                     // rank; becomes the score
   int root;                   // component number
 
  private:
-  bool add_parent(SCC* p);  // false when p is already recorded
   // Membership of `parents`, built once the list is too long to scan.
   std::unique_ptr<std::unordered_set<SCC*>> parent_set;
 };
