@@ -35,7 +35,7 @@ def main():
     p.add_argument("cases", nargs="*")
     p.add_argument("-n", type=int, default=5, help="runs of each build per case")
     p.add_argument("-t", type=float, default=60, help="time limit per run")
-    a = p.parse_args()
+    a = p.parse_intermixed_args()
     with open(os.path.join(shared, "reference-times-2025.tsv")) as f:
         rows = list(csv.DictReader([l for l in f if not l.startswith("#")], delimiter="\t"))
     want = [tuple((c.split(":") + [""])[:3]) for c in a.cases]
