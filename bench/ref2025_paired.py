@@ -19,13 +19,10 @@ import statistics
 import subprocess
 import time
 
+from ref2025_table import OTHERS, num
+
 here = os.path.dirname(os.path.abspath(__file__))
 shared = os.path.join(here, "..", "..", "shared", "benchmarks")
-OTHERS = ["mu_toksia23_s", "fudge23_s", "assat_cadical_s"]
-
-
-def num(v):
-    return float("inf") if v in ("TO", "-", "") else float(v)
 
 
 def main():

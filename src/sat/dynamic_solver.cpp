@@ -242,11 +242,7 @@ void DynamicSolver::flush(Layer& l) {
 }
 
 bool DynamicSolver::solve(Layer& l, const std::vector<int>& extra) {
-  flush(l);
-  for (int g : l.guard)
-    if (g) l.sat.assume(g);
-  for (int x : extra) l.sat.assume(x);
-  return l.sat.solve();
+  return solve_limited(l, extra, -1) == 10;
 }
 
 int DynamicSolver::solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts) {
@@ -257,20 +253,12 @@ int DynamicSolver::solve_limited(Layer& l, const std::vector<int>& extra, std::i
   return l.sat.solve_limited(conflicts);
 }
 
-DynamicSolver::Args DynamicSolver::model(const Layer& l) const {
-  Args ext;
+DynamicSolver::Args DynamicSolver::true_in_model(const Layer& l, int Layer::Vars::*var) const {
+  Args out;
   for (int a : present)
-    if (l.sat.val(l.v[a].in)) ext.push_back(a);
-  std::sort(ext.begin(), ext.end());
-  return ext;
-}
-
-DynamicSolver::Args DynamicSolver::range_of_model(const Layer& l) const {
-  Args r;
-  for (int a : present)
-    if (l.sat.val(l.v[a].range)) r.push_back(a);
-  std::sort(r.begin(), r.end());
-  return r;
+    if (l.sat.val(l.v[a].*var)) out.push_back(a);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void DynamicSolver::clause_outside(Layer& l, int guard, const Args& set, bool range) {

@@ -120,11 +120,14 @@ class DynamicSolver {
   void attack_clauses(Layer& l, int from, int to);
   void flush(Layer& l);
   bool solve(Layer& l, const std::vector<int>& extra);
-  // 10 satisfiable, 20 unsatisfiable, 0 stopped after about `conflicts`.
+  // 10 satisfiable, 20 unsatisfiable, 0 stopped after about `conflicts`
+  // (-1: no limit).
   int solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts);
   const std::int64_t race_start;
-  Args model(const Layer& l) const;
-  Args range_of_model(const Layer& l) const;
+  // The present arguments whose `var` is true in the last model, ascending.
+  Args true_in_model(const Layer& l, int Layer::Vars::*var) const;
+  Args model(const Layer& l) const { return true_in_model(l, &Layer::Vars::in); }
+  Args range_of_model(const Layer& l) const { return true_in_model(l, &Layer::Vars::range); }
   // (-guard or a literal of each present argument outside `set`).
   void clause_outside(Layer& l, int guard, const Args& set, bool range);
   int in(const Layer& l, int a) const { return l.v[a].in; }
