@@ -161,6 +161,12 @@ TEST(SatOracle, AllTasksMatchBruteForce) {
         cfg.walk_first = round % 3 == 1;
         // Credulous queries split on the defenders at once.
         if (round % 2 == 0) cfg.split_after = 0;
+        // Sceptical preferred goes straight to its loop, which walks between
+        // conflicts from the start.
+        if (round % 3 == 2) {
+          cfg.sceptical_race_budget = 0;
+          cfg.loop_walk_after = 1;
+        }
         if (!agrees(f, want, sem, cfg, where + (units ? " (units)" : ""))) return;
       }
   }

@@ -173,35 +173,37 @@ std::vector<extension_t> SatEngine::enumerate(int max_cnt, const std::vector<int
   return exts;
 }
 
+bool SatEngine::walk_round(const StableGoal& goal, bool& posed, std::int64_t ticks,
+                           extension_t& ext) {
+  if (run.walk_off) return false;
+  if (!posed) {
+    if (!run.walker) run.walker.reset(new StableWalk(*run.ar, run.enc.grounded()));
+    run.walker->pose(goal.in, goal.out, goal.some_in);
+    posed = true;
+  }
+  StableWalk& w = *run.walker;
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::int64_t flips0 = w.flips();
+  const bool found = w.walk(ticks);
+  walk_flips += w.flips() - flips0;
+  walk_s += seconds_since(t0);
+  ++walk_cnt;
+  if (found) {
+    ext = w.extension();
+    ++walk_found;
+  }
+  // Where a round ends far from any stable extension (crusti: 30 and more
+  // clauses left, the afgen and WS frameworks: 2 at most), the walk only
+  // takes the solver's time: it is left off for this framework.
+  if (!found && w.least_unsat() > WALK_GIVE_UP) run.walk_off = true;
+  return found;
+}
+
 SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableGoal& goal,
                                  extension_t& ext, std::int64_t ticks_per_conflict,
                                  std::int64_t last_budget) {
   bool posed = false;
-  auto walk = [&](std::int64_t ticks) {
-    if (run.walk_off) return false;
-    if (!posed) {
-      if (!run.walker) run.walker.reset(new StableWalk(*run.ar, run.enc.grounded()));
-      run.walker->pose(goal.in, goal.out, goal.some_in);
-      posed = true;
-    }
-    StableWalk& w = *run.walker;
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::int64_t flips0 = w.flips();
-    const bool found = w.walk(ticks);
-    walk_flips += w.flips() - flips0;
-    walk_s += seconds_since(t0);
-    ++walk_cnt;
-    if (found) {
-      ext = w.extension();
-      ++walk_found;
-    }
-    // Where a round ends far from any stable extension (crusti: 30 and more
-    // clauses left, the afgen and WS frameworks: 2 at most), the walk only
-    // takes the solver's time: it is left off for this framework.
-    if (!found && w.least_unsat() > WALK_GIVE_UP) run.walk_off = true;
-    return found;
-  };
-  if (cfg.walk_first && walk(100000)) return Found::WALK;
+  if (cfg.walk_first && walk_round(goal, posed, 100000, ext)) return Found::WALK;
   for (std::int64_t budget = FIRST_BUDGET;; budget *= 2) {
     if (last_budget >= 0 && budget > last_budget) return Found::OPEN;
     for (int l : question) run.sat->assume(l);
@@ -212,7 +214,48 @@ SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableG
       return Found::SOLVER;
     }
     if (r == 20) return Found::NONE;
-    if (walk(budget * ticks_per_conflict)) return Found::WALK;
+    if (walk_round(goal, posed, budget * ticks_per_conflict, ext)) return Found::WALK;
+  }
+}
+
+SatEngine::Walking::Walking(SatEngine& engine, StableGoal g, std::int64_t first_span,
+                            std::int64_t ticks)
+    : e(engine), goal(std::move(g)), ticks_per_conflict(ticks),
+      span(std::max<std::int64_t>(first_span, 1)), mark(engine.run.sat->conflicts() + span) {
+  e.walking = this;
+}
+
+bool SatEngine::solve() {
+  SatInstance& s = *run.sat;
+  if (!walking) return s.solve();
+  Walking& w = *walking;
+  if (w.found) {
+    s.drop_assumptions();
+    return false;
+  }
+  const std::vector<int> held = s.assumed();
+  bool pending = true;
+  for (;;) {
+    if (run.walk_off) {
+      if (!pending)
+        for (int l : held) s.assume(l);
+      return s.solve();
+    }
+    if (w.mark > s.conflicts()) {
+      if (!pending)
+        for (int l : held) s.assume(l);
+      pending = false;
+      const int r = s.solve_limited(w.mark - s.conflicts());
+      if (r) return r == 10;
+    }
+    extension_t ext;
+    if (walk_round(w.goal, w.posed, w.span * w.ticks_per_conflict, ext)) {
+      w.found = std::move(ext);
+      if (pending) s.drop_assumptions();
+      return false;
+    }
+    w.span *= 2;
+    w.mark = s.conflicts() + w.span;
   }
 }
 

@@ -37,6 +37,12 @@ struct SatConfig {
   // after the race's round of this conflict budget (4000: DC-CO YES on the
   // stb frameworks takes about that many; the dense afgen NO ten times more).
   std::int64_t split_after = 4000;
+  // Sceptical preferred: the largest budget of the race before the
+  // counterexample loop (0: straight to the loop), and the loop's conflicts
+  // before the walk comes back (16000: past all the loop spends on
+  // B-3-stb_767_429, a YES where no walk can win).
+  std::int64_t sceptical_race_budget = 2000;
+  std::int64_t loop_walk_after = 16000;
 };
 
 // How a semantics wants the framework encoded.
@@ -90,7 +96,9 @@ class SatEngine {
   SatInstance& sat() { return *run.sat; }
   const Encoding& enc() const { return run.enc; }
   const AttackRelation& framework() const { return *run.ar; }
-  bool solve() { return run.sat->solve(); }
+  // The solver's call on the assumptions made; while a Walking lives, with
+  // its walk rounds in between.
+  bool solve();
   extension_t model() const;
   // The least complete extension containing the admissible set `ext`.
   extension_t closure(const extension_t& ext) const;
@@ -135,6 +143,11 @@ class SatEngine {
   static constexpr std::int64_t WALK_TICKS = 10000, WALK_TICKS_DC = 1000;
   static constexpr size_t WALK_GIVE_UP = 8;  // unsatisfied clauses left, at best
   static constexpr std::int64_t FIRST_BUDGET = 1000;
+  // Walk ticks per conflict between the sceptical preferred loop's calls:
+  // half the race's share. On generated random frameworks (bench/ds_tails.sh)
+  // it answered as many hard NO cases as the race's share and cost the hard
+  // YES cases, where no walk can win, about half as much.
+  static constexpr std::int64_t LOOP_WALK_TICKS = 5000;
   // Asks the solver `question` under doubling conflict budgets, with walks
   // for a stable extension meeting `goal` in between: a stable extension
   // meeting it must answer the question as a model would. The solver's
@@ -142,6 +155,31 @@ class SatEngine {
   // or more, stops before any round of a larger budget.
   Found race(const std::vector<int>& question, const StableGoal& goal, extension_t& ext,
              std::int64_t ticks_per_conflict = WALK_TICKS, std::int64_t last_budget = -1);
+
+  // While one lives, the engine's solver calls (solve and all that use it)
+  // stop each time their conflicts since its start pass a mark, for a walk
+  // round for a stable extension meeting `goal`, of ticks_per_conflict per
+  // conflict since the mark before; the marks' spacing doubles. Once a walk
+  // wins, every call answers false at once: read won() after each.
+  class Walking {
+   public:
+    Walking(SatEngine& e, StableGoal goal, std::int64_t first_span,
+            std::int64_t ticks_per_conflict);
+    ~Walking() { e.walking = nullptr; }
+    Walking(const Walking&) = delete;
+    Walking& operator=(const Walking&) = delete;
+    // The stable extension found, once one is.
+    const std::optional<extension_t>& won() const { return found; }
+
+   private:
+    friend class SatEngine;
+    SatEngine& e;
+    const StableGoal goal;
+    const std::int64_t ticks_per_conflict;
+    std::int64_t span, mark;
+    bool posed = false;
+    std::optional<extension_t> found;
+  };
 
   // A model holding `arg` (of the base encoding), raced against the walk
   // for a stable extension holding it. On an instance that answers this
@@ -162,6 +200,7 @@ class SatEngine {
 
   const SatConfig cfg;
   EncodedRun run;
+  Walking* walking = nullptr;
   // Answering on the query's part, whose witnesses are grown afterwards on
   // the framework: an admissible one is enough.
   bool on_part = false;
@@ -173,6 +212,10 @@ class SatEngine {
   double walk_s = 0;
   double encode_s = 0;
   double total_s = 0;  // in calls, encoding excluded
+
+ private:
+  // One walk round of `ticks` for `goal`, posed first unless `posed`.
+  bool walk_round(const StableGoal& goal, bool& posed, std::int64_t ticks, extension_t& ext);
 };
 
 }  // namespace tarvind

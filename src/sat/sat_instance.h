@@ -48,6 +48,12 @@ class SatInstance {
   void keep_target_phases();
 
   void assume(int l);
+  // Those assumed since the last call, and dropping them.
+  const std::vector<int>& assumed() const { return assumptions; }
+  void drop_assumptions() {
+    assumptions.clear();
+    assumed_false = false;
+  }
   bool solve();  // true: satisfiable; the model is read with val
   // Stops after about `conflicts` more conflicts (counted through the learn
   // callback, which the first such call turns on): 10 satisfiable,

@@ -71,7 +71,7 @@ class Preferred : public SatSemantics {
     // the race, then 7k in the loop).
     extension_t set;
     const SatEngine::Found found = e.race({e.enc().out(arg)}, {{}, {arg}, {}}, set,
-                                          SatEngine::WALK_TICKS, 2 * SatEngine::FIRST_BUDGET);
+                                          SatEngine::WALK_TICKS, e.cfg.sceptical_race_budget);
     if (found == SatEngine::Found::WALK) {
       e.record_preferred(set);
       return answer(false, std::move(set));
@@ -90,14 +90,28 @@ class Preferred : public SatSemantics {
     // admissible strict superset is preferred; else the closure P of one
     // holds the argument, and asking to attack P excludes M's subsets too.
     const ScopedActivation act(e.sat());
+    // Past the race, the walk comes back once the loop has spent
+    // loop_walk_after conflicts: on random frameworks a stable extension
+    // without the argument often takes the walk 3 to 7 rounds, while one
+    // climb step can take minutes.
+    SatEngine::Walking walking(e, {{}, {arg}, {}}, e.cfg.loop_walk_after,
+                               SatEngine::LOOP_WALK_TICKS);
+    auto walked = [&] { return walking.won().has_value(); };
+    auto walk_answer = [&] {
+      extension_t w = *walking.won();
+      e.record_preferred(w);
+      return answer(false, std::move(w));
+    };
     const std::vector<int> within{act.lit(), e.complete_guard(), -e.enc().in(arg)};
     for (const extension_t& p : e.run.known_pr) e.clause_attacking(act.lit(), p);
     for (;;) {
       for (int l : within) e.sat().assume(l);
-      if (!e.solve()) return answer(true);
+      if (!e.solve()) return walked() ? walk_answer() : answer(true);
       const extension_t m = e.climb(e.model(), within, false);
+      if (walked()) return walk_answer();
       extension_t p;
       if (!e.strict_superset(m, p)) {
+        if (walked()) return walk_answer();
         e.record_preferred(m);
         return answer(false, m);
       }
