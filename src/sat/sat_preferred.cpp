@@ -13,6 +13,8 @@ namespace tarvind {
 namespace {
 
 class Preferred : public SatSemantics {
+  static constexpr std::int64_t PROBE_BUDGET = 2000;
+
  public:
   EncodingChoice encoding(bool) const override {
     EncodingChoice c;
@@ -107,8 +109,27 @@ class Preferred : public SatSemantics {
     for (;;) {
       for (int l : within) e.sat().assume(l);
       if (!e.solve()) return walked() ? walk_answer() : answer(true);
-      const extension_t m = e.climb(e.model(), within, false);
+      extension_t m = e.model();
+      // First, on a small budget, an admissible set holding m and the
+      // argument: its defence core excludes m without the climb, and with
+      // none, a preferred extension above m lacks the argument. On
+      // B-3-stb_767_429's YES this saves the climb's 8k conflicts; on
+      // n256p3q08n such a set takes 5.7k, and the round after its clause
+      // over 100k.
+      for (arg_t a : m) e.sat().assume(e.enc().in(a));
+      e.sat().assume(e.enc().in(arg));
+      const int probe = e.sat().solve_limited(PROBE_BUDGET);
+      if (probe == 10) {
+        e.clause_attacking(act.lit(), e.defence_core(e.closure(e.model()), arg));
+        continue;
+      }
+      if (probe == 20 && !e.cfg.witnesses) return answer(false);
+      m = e.climb(std::move(m), within, false);
       if (walked()) return walk_answer();
+      if (probe == 20) {
+        e.record_preferred(m);
+        return answer(false, m);
+      }
       extension_t p;
       if (!e.strict_superset(m, p)) {
         if (walked()) return walk_answer();
