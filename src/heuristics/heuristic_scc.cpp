@@ -173,13 +173,21 @@ class Ranking {
   int fresh_runs = 0, fresh_slots = 0;  // ids handed out so far
   std::vector<int> free_runs, free_slots;  // ids handed back
 
+  std::vector<std::pair<int, size_t>> frames;  // cascade: record, next parent
+
+  // An id handed back before, else the next fresh one.
   int new_run() {
     if (free_runs.empty()) return fresh_runs++;
     const int r = free_runs.back();
     free_runs.pop_back();
     return r;
   }
-  std::vector<std::pair<int, size_t>> frames;  // cascade: record, next parent
+  int new_slot() {
+    if (free_slots.empty()) return k + fresh_slots++;
+    const int s = free_slots.back();
+    free_slots.pop_back();
+    return s;
+  }
 
   int parent_count(int r) const { return static_cast<int>(recs[r].parents.size()); }
   int index_of(const SCC* p) const { return static_cast<int>(p - recs.data()); }
@@ -293,13 +301,7 @@ class Ranking {
   // r, outside every run, becomes a run of its own.
   void enter(int r) {
     const int run = new_run();
-    int s = k + fresh_slots;
-    if (free_slots.empty()) {
-      ++fresh_slots;
-    } else {
-      s = free_slots.back();
-      free_slots.pop_back();
-    }
+    const int s = new_slot();
     node[r] = Node{-1, -1, -1, 1, 0, 0};
     node[s] = Node{-1, -1, -1, 1, recs[r].id, recs[r].id};
     recs[r].id = 0;

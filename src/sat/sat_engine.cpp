@@ -236,15 +236,11 @@ bool SatEngine::solve() {
   const std::vector<int> held = s.assumed();
   bool pending = true;
   for (;;) {
-    if (run.walk_off) {
-      if (!pending)
-        for (int l : held) s.assume(l);
-      return s.solve();
-    }
-    if (w.mark > s.conflicts()) {
+    if (run.walk_off || w.mark > s.conflicts()) {
       if (!pending)
         for (int l : held) s.assume(l);
       pending = false;
+      if (run.walk_off) return s.solve();
       const int r = s.solve_limited(w.mark - s.conflicts());
       if (r) return r == 10;
     }

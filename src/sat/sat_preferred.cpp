@@ -124,14 +124,10 @@ class Preferred : public SatSemantics {
         continue;
       }
       if (probe == 20 && !e.cfg.witnesses) return answer(false);
+      // A climb the walk cut short leaves every later call false at once.
       m = e.climb(std::move(m), within, false);
-      if (walked()) return walk_answer();
-      if (probe == 20) {
-        e.record_preferred(m);
-        return answer(false, m);
-      }
       extension_t p;
-      if (!e.strict_superset(m, p)) {
+      if (probe == 20 || !e.strict_superset(m, p)) {
         if (walked()) return walk_answer();
         e.record_preferred(m);
         return answer(false, m);
