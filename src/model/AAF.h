@@ -104,6 +104,7 @@ class AttackRelation {
   const std::vector<arg_t>& self_attacker_set() const { return self_atters; }
   int indegree(int a) const { return atter_off[a + 1] - atter_off[a]; }
   int outdegree(int a) const { return atted_off[a + 1] - atted_off[a]; }
+  std::size_t attack_cnt() const { return atters.size(); }
 
  private:
   template <class Attacks, class Ends>

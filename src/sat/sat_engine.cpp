@@ -14,6 +14,12 @@ namespace tarvind {
 
 namespace {
 
+// Attacks per argument from which variable elimination costs the stable
+// mode's instance more than it wins: a fifth of the time on the dense afgen
+// (114 per argument) and up to a quarter on random frameworks of 80 to 120;
+// about even at 30 to 60; at 15 it wins a fifth (bench/README).
+constexpr std::size_t DENSE_ATTACKS = 30;
+
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -35,6 +41,8 @@ void SatEngine::prepare(const AttackRelation& ar, const EncodingChoice& choice) 
   drop();  // the old instance goes first: one alive at a time
   run.sat.reset(new SatInstance(cfg.statistics));
   if (choice.target_phases) run.sat->keep_target_phases();
+  if (choice.stable_mode)
+    run.sat->stay_stable(ar.attack_cnt() < DENSE_ATTACKS * static_cast<std::size_t>(ar.arg_cnt));
   run.choice = choice;
   run.enc.build(ar, *run.sat, choice.base, choice.fix_grounded, cfg.fix_as_units);
   if (choice.ranges) run.enc.add_range(*run.sat);

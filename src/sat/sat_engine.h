@@ -52,10 +52,15 @@ struct EncodingChoice {
   bool ranges = false;          // range literals and the range exclusion guard
   bool preferred_guard = false;  // the guard excluding known preferred extensions
   bool target_phases = false;    // the solver keeps target phases in every mode
+  // The solver stays in stable mode: credulous queries held as a unit ask
+  // one long question, mostly a refutation when hard, which then takes
+  // about a sixth fewer conflicts than when switching modes (bench/README).
+  bool stable_mode = false;
 
   bool operator==(const EncodingChoice& o) const {
     return base == o.base && fix_grounded == o.fix_grounded && ranges == o.ranges &&
-           preferred_guard == o.preferred_guard && target_phases == o.target_phases;
+           preferred_guard == o.preferred_guard && target_phases == o.target_phases &&
+           stable_mode == o.stable_mode;
   }
 };
 

@@ -31,6 +31,16 @@ void SatInstance::keep_target_phases() {
 #endif
 }
 
+void SatInstance::stay_stable(bool eliminate) {
+#ifdef TARVIND_CADICAL
+  CCaDiCaL* c = static_cast<CCaDiCaL*>(s);
+  ccadical_set_option(c, "stabilizeonly", 1);
+  if (!eliminate) ccadical_set_option(c, "elim", 0);
+#else
+  (void)eliminate;
+#endif
+}
+
 void SatInstance::count() {
   ipasir_set_learn(s, this, INT_MAX, &SatInstance::on_learn);
   counting = true;

@@ -46,6 +46,9 @@ class SatInstance {
   // CaDiCaL's target phases in focused mode too, not only when stabilising.
   // Before the first clause; a no-op on other IPASIR solvers.
   void keep_target_phases();
+  // CaDiCaL in stable mode only, and without variable elimination unless
+  // `eliminate`. Before the first clause; a no-op on other IPASIR solvers.
+  void stay_stable(bool eliminate);
 
   void assume(int l);
   // Those assumed since the last call, and dropping them.

@@ -75,7 +75,9 @@ Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_ta
   if (restricted) arg = 0;
   const bool unit = strategy->query_as_unit(sceptical_task);
   if (unit) engine.drop();
-  engine.prepare(restricted ? *part->ar : ar, strategy->encoding(!sceptical_task));
+  EncodingChoice choice = strategy->encoding(!sceptical_task);
+  choice.stable_mode = unit;
+  engine.prepare(restricted ? *part->ar : ar, choice);
   engine.run.query_unit = unit;
   engine.on_part = restricted;
   Answer answer = sceptical_task ? strategy->sceptical(engine, arg)
