@@ -56,11 +56,14 @@ struct EncodingChoice {
   // one long question, mostly a refutation when hard, which then takes
   // about a sixth fewer conflicts than when switching modes (bench/README).
   bool stable_mode = false;
+  // In stable mode, variable elimination on sparse frameworks; the many
+  // calls of a sceptical query do better without it.
+  bool eliminate = true;
 
   bool operator==(const EncodingChoice& o) const {
     return base == o.base && fix_grounded == o.fix_grounded && ranges == o.ranges &&
            preferred_guard == o.preferred_guard && target_phases == o.target_phases &&
-           stable_mode == o.stable_mode;
+           stable_mode == o.stable_mode && eliminate == o.eliminate;
   }
 };
 

@@ -34,6 +34,9 @@ class SatSemantics {
   // after the answer: the solver simplifies under units, not under
   // assumptions (DC-CO NO on dense afgen frameworks: 1.5-2x faster).
   virtual bool query_as_unit(bool /*sceptical*/) const { return false; }
+  // The query's instance stays in CaDiCaL's stable mode (besides the
+  // instances of queries held as a unit).
+  virtual bool stable_mode(bool /*sceptical*/) const { return false; }
   // The instance that looks for one extension keeps CaDiCaL's target phases
   // in every mode.
   virtual bool one_extension_on_target_phases() const { return false; }
