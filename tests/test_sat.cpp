@@ -172,13 +172,30 @@ TEST(SatOracle, AllTasksMatchBruteForce) {
   }
 }
 
+// Over 30 attacks per argument: the credulous instance then runs without
+// variable elimination.
+Framework dense_framework(std::mt19937& rng, int n) {
+  Framework f;
+  for (int i = 0; i < n; ++i) f.aaf.add_arg("a" + std::to_string(i));
+  std::uniform_real_distribution<double> coin(0, 1);
+  for (int x = 0; x < n; ++x)
+    for (int y = 0; y < n; ++y)
+      if (coin(rng) < (x == y ? 0.05 : 0.85)) {
+        f.aaf.atts.push_back(Attack{x, y});
+        if (coin(rng) < 0.05) f.aaf.atts.push_back(f.aaf.atts.back());
+      }
+  f.ar = std::make_unique<AttackRelation>(f.aaf);
+  return f;
+}
+
 // Answers by meaning against the labelling search where it finishes.
 TEST(SatOracle, MatchesLabellingSearchOnLargerFrameworks) {
   const unsigned seed = 9021;
   std::mt19937 rng(seed);
   Pred pred;
-  for (int round = 0; round < 60; ++round) {
-    Framework f = random_framework(rng, 40, round % 3 + 1);
+  for (int round = 0; round < 66; ++round) {
+    Framework f = round < 60 ? random_framework(rng, 40, round % 3 + 1)
+                             : dense_framework(rng, 40 + 2 * (round - 60));
     const std::string where =
         "seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + describe(f.aaf);
     ConstHeuristic h(0.0, f.ar->arg_cnt);
