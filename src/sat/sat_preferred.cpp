@@ -25,9 +25,9 @@ class Preferred : public SatSemantics {
   bool directional(bool, const SatConfig&) const override { return true; }
   bool part_witness_grows() const override { return true; }
   bool query_as_unit(bool sceptical) const override { return !sceptical; }
-  // DS-PR: B-3-stb_767_429 0.64 to 0.44 s; the hard YES of bench/ds_tails.sh
+  // DS-PR: B-3-stb_767_429 0.64 to 0.45 s; the hard YES of bench/ds_tails.sh
   // in half the time, two more NO answered.
-  bool stable_mode(bool) const override { return true; }
+  bool stable_mode(bool sceptical) const override { return sceptical; }
 
   std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
     if (max_cnt == 1 && e.run.known_pr.empty()) {

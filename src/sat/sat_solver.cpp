@@ -76,8 +76,10 @@ Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_ta
   const bool unit = strategy->query_as_unit(sceptical_task);
   if (unit) engine.drop();
   EncodingChoice choice = strategy->encoding(!sceptical_task);
-  choice.stable_mode = unit || strategy->stable_mode(sceptical_task);
-  choice.eliminate = !sceptical_task;
+  if (unit || strategy->stable_mode(sceptical_task)) {
+    choice.stable_mode = true;
+    choice.eliminate = !sceptical_task;
+  }
   engine.prepare(restricted ? *part->ar : ar, choice);
   engine.run.query_unit = unit;
   engine.on_part = restricted;
