@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "heuristics/expression.h"
-#include "sat/sat_solver.h"
+#include "fixed/sat_solver.h"
 #include "search/solver.h"
 
 using namespace tarvind;

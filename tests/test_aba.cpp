@@ -10,7 +10,7 @@
 
 #include "aba_brute_force.h"
 #include "core/aba_grounded.h"
-#include "sat/aba_solver.h"
+#include "aba/aba_solver.h"
 
 using namespace tarvind;
 

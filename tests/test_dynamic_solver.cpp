@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dynamic_support.h"
-#include "sat/dynamic_solver.h"
+#include "dynamic/dynamic_solver.h"
 
 using namespace tarvind;
 

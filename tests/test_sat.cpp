@@ -15,7 +15,7 @@
 
 #include "brute_force.h"
 #include "heur_support.h"
-#include "sat/sat_solver.h"
+#include "fixed/sat_solver.h"
 #include "sat/stable_walk.h"
 #include "search/solver.h"
 

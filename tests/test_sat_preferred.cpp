@@ -11,7 +11,7 @@
 
 #include "brute_force.h"
 #include "heur_support.h"
-#include "sat/sat_solver.h"
+#include "fixed/sat_solver.h"
 
 using namespace tarvind;
 

@@ -8,7 +8,7 @@
 #include "io/i23.h"
 #include "io/parser.h"
 #include "model/AAF.h"
-#include "sat/dynamic_solver.h"
+#include "dynamic/dynamic_solver.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sat/dynamic_solver.h"
+#include "dynamic/dynamic_solver.h"
 
 namespace tarvind {
 

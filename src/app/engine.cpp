@@ -4,7 +4,7 @@
 #include "app/output.h"
 #include "certify/certify.h"
 #include "core/grounded.h"
-#include "sat/sat_solver.h"
+#include "fixed/sat_solver.h"
 #include "search/solver.h"
 
 namespace tarvind {

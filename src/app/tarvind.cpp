@@ -30,7 +30,7 @@
 #include "model/AAF.h"
 #include "model/Pred.h"
 #include "model/aba.h"
-#include "sat/aba_solver.h"
+#include "aba/aba_solver.h"
 
 namespace tarvind {
 

@@ -5,7 +5,7 @@
 // encoding; every task reads it.
 #include <iterator>
 
-#include "sat/sat_semantics.h"
+#include "fixed/sat_semantics.h"
 
 namespace tarvind {
 

@@ -5,7 +5,7 @@
 //  Questions that a stable extension can answer race the solver, under
 //    doubling conflict budgets, against a local search for such a stable
 //    extension.
-#include "sat/sat_engine.h"
+#include "fixed/sat_engine.h"
 
 #include <chrono>
 #include <cstdint>

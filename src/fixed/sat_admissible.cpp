@@ -4,7 +4,7 @@
 // complete one, so DC is answered as DC-CO (its witness, a complete
 // extension, is admissible). The empty set is admissible: DS is NO for every
 // argument, shown by the empty set, and SE gives it.
-#include "sat/sat_semantics.h"
+#include "fixed/sat_semantics.h"
 
 namespace tarvind {
 

@@ -1,4 +1,4 @@
-#include "sat/aba_encoding.h"
+#include "aba/aba_encoding.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 
 #include "core/solver.h"
 #include "core/task.h"
-#include "sat/sat_engine.h"
-#include "sat/sat_semantics.h"
+#include "fixed/sat_engine.h"
+#include "fixed/sat_semantics.h"
 
 namespace tarvind {
 

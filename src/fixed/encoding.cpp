@@ -2,7 +2,7 @@
 // Each argument's attackers are taken once (repeated attacks collapse), so
 // the encoding has at most 2 binary clauses per attack and a constant number
 // of clauses per argument.
-#include "sat/encoding.h"
+#include "fixed/encoding.h"
 
 namespace tarvind {
 

@@ -7,7 +7,7 @@
 // with or without the argument outside the known ranges, grow its range,
 // and ask whether that maximal range has an extension with or without the
 // argument.
-#include "sat/sat_semantics.h"
+#include "fixed/sat_semantics.h"
 
 namespace tarvind {
 

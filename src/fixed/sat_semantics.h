@@ -11,7 +11,7 @@
 
 #include "core/answer.h"
 #include "core/task.h"
-#include "sat/sat_engine.h"
+#include "fixed/sat_engine.h"
 
 namespace tarvind {
 

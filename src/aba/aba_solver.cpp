@@ -1,4 +1,4 @@
-#include "sat/aba_solver.h"
+#include "aba/aba_solver.h"
 
 #include <stdexcept>
 #include <string>

@@ -6,7 +6,7 @@
 // the complete sets without it; if no admissible set lies beyond, it is a
 // preferred counterexample, else the sets not attacking what lies beyond are
 // excluded and the loop goes on. Every preferred extension found is kept.
-#include "sat/sat_semantics.h"
+#include "fixed/sat_semantics.h"
 
 namespace tarvind {
 

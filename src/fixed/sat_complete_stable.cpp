@@ -4,7 +4,7 @@
 // much faster on hard frameworks, and closes the set it finds: an argument
 // in a complete extension is in an admissible set, and that set's closure
 // is the witness. Sceptical complete is grounded membership.
-#include "sat/sat_semantics.h"
+#include "fixed/sat_semantics.h"
 
 namespace tarvind {
 

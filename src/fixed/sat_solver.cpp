@@ -1,7 +1,7 @@
 // The solver's calls: the strategy of the semantics answers on the encoded
 // framework; queries on directional semantics are answered on the query's
 // ancestors only.
-#include "sat/sat_solver.h"
+#include "fixed/sat_solver.h"
 
 #include <algorithm>
 #include <chrono>

@@ -15,7 +15,7 @@
 
 #include "core/answer.h"
 #include "core/grounded.h"
-#include "sat/encoding.h"
+#include "fixed/encoding.h"
 #include "sat/sat_instance.h"
 #include "sat/stable_walk.h"
 

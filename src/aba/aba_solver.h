@@ -25,7 +25,7 @@
 #include "core/answer.h"
 #include "core/task.h"
 #include "model/aba.h"
-#include "sat/aba_encoding.h"
+#include "aba/aba_encoding.h"
 #include "sat/sat_instance.h"
 
 namespace tarvind {

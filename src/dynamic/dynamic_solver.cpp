@@ -2,7 +2,7 @@
 // refine a question add their clauses under one query guard (a
 // ScopedActivation), retired when the question is answered. Preferred
 // extensions grow on the admissible instance: they are its maximal models.
-#include "sat/dynamic_solver.h"
+#include "dynamic/dynamic_solver.h"
 
 #include <algorithm>
 #include <cstddef>
