@@ -9,29 +9,7 @@
 namespace tarvind {
 
 labelling_t grounded_labelling(const AttackRelation& ar, const extension_t& seed) {
-  const int n = ar.arg_cnt;
-  labelling_t lab(n, labels::UNDEC);
-  std::vector<int> agressor_cnt(n);  // attackers not yet OUT
-  std::vector<arg_t> work(seed.begin(), seed.end());
-  work.reserve(n + seed.size());
-  for (int i = 0; i < n; ++i) {
-    agressor_cnt[i] = ar.indegree(i);
-    if (agressor_cnt[i] == 0) work.push_back(i);
-  }
-  for (size_t head = 0; head < work.size(); ++head) {
-    const arg_t p = work[head];
-    // A self-attacker's count reaches 0 only once it is OUT, so it never
-    // gets here unless seeded; an OUT argument is never taken.
-    if (lab[p] != labels::UNDEC) continue;
-    lab[p] = labels::IN;
-    for (arg_t b : ar.attacked_set(p)) {
-      if (lab[b] == labels::OUT) continue;
-      lab[b] = labels::OUT;
-      for (arg_t c : ar.attacked_set(b))
-        if (--agressor_cnt[c] == 0 && lab[c] == labels::UNDEC) work.push_back(c);
-    }
-  }
-  return lab;
+  return grounded_labelling_of(FixedGraph{ar}, seed);
 }
 
 extension_t GroundedSolver::find_ext(const AttackRelation& ar) {

@@ -16,6 +16,8 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
   out_.assign(n, 0);
   range_.clear();
   free_.clear();
+  all_.resize(n);
+  for (int a = 0; a < n; ++a) all_[a] = a;
   for (int a = 0; a < n; ++a) {
     const label_t g = fix_grounded ? grounded_[a] : labels::UNDEC;
     if (g == labels::UNDEC || as_units) {

@@ -41,6 +41,8 @@ class Encoding {
   bool has_range() const { return !range_.empty() || in_.empty(); }
   // Arguments whose in literal is a variable, ascending.
   const std::vector<arg_t>& free_args() const { return free_; }
+  // Every argument, ascending.
+  const std::vector<arg_t>& args() const { return all_; }
   const labelling_t& grounded() const { return grounded_; }
   int arg_cnt() const { return static_cast<int>(in_.size()); }
 
@@ -49,7 +51,7 @@ class Encoding {
   int complete_guard_ = 0;
   labelling_t grounded_;
   std::vector<int> in_, out_, range_;
-  std::vector<arg_t> free_;
+  std::vector<arg_t> free_, all_;
 };
 
 }  // namespace tarvind

@@ -28,7 +28,7 @@ class Admissible : public SatSemantics {
 
   std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
     if (max_cnt == 1) return {extension_t()};
-    return e.enumerate(max_cnt, {}, false);
+    return steps::enumerate(e, max_cnt, {}, false);
   }
   Answer credulous(SatEngine& e, arg_t arg) const override { return complete->credulous(e, arg); }
   Answer sceptical(SatEngine&, arg_t) const override { return answer(false, extension_t()); }

@@ -22,7 +22,7 @@ class Complete : public SatSemantics {
   bool query_as_unit(bool sceptical) const override { return !sceptical; }
 
   std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
-    return e.enumerate(max_cnt, {}, false);
+    return steps::enumerate(e, max_cnt, {}, false);
   }
 
   Answer credulous(SatEngine& e, arg_t arg) const override {
@@ -64,7 +64,7 @@ class Stable : public SatSemantics {
       if (e.race({}, {}, ext) == SatEngine::Found::NONE) return {};
       return {ext};
     }
-    return e.enumerate(max_cnt, {}, true);
+    return steps::enumerate(e, max_cnt, {}, true);
   }
 
   Answer credulous(SatEngine& e, arg_t arg) const override {

@@ -54,92 +54,9 @@ void SatEngine::prepare(const AttackRelation& ar, const EncodingChoice& choice) 
   encode_s += seconds_since(t0);
 }
 
-extension_t SatEngine::model() const {
-  extension_t ext;
-  for (int a = 0; a < run.enc.arg_cnt(); ++a)
-    if (run.sat->val(run.enc.in(a))) ext.push_back(a);
-  return ext;
-}
-
 // What it defends, repeatedly: saves the climb the calls that would add these.
 extension_t SatEngine::closure(const extension_t& ext) const {
   return extension_of(grounded_labelling(*run.ar, ext));
-}
-
-void SatEngine::clause_beyond(int guard, const extension_t& set, bool range) {
-  SatInstance& s = *run.sat;
-  for (arg_t a : set) run.mark[a] = 1;
-  s.lit(-guard);
-  if (range) {
-    for (int a = 0; a < run.enc.arg_cnt(); ++a)
-      if (!run.mark[a]) s.lit(run.enc.range(a));
-  } else {
-    for (arg_t a : run.enc.free_args())
-      if (!run.mark[a]) s.lit(run.enc.in(a));
-  }
-  s.end_clause();
-  for (arg_t a : set) run.mark[a] = 0;
-}
-
-void SatEngine::clause_attacking(int guard, const extension_t& set) {
-  SatInstance& s = *run.sat;
-  s.lit(-guard);
-  for (arg_t a : set) s.lit(run.enc.out(a));
-  s.end_clause();
-}
-
-bool SatEngine::strict_superset(const extension_t& ext, extension_t& beyond) {
-  const ScopedActivation act(*run.sat);
-  clause_beyond(act.lit(), ext, false);
-  run.sat->assume(act.lit());
-  for (arg_t a : ext) run.sat->assume(run.enc.in(a));
-  if (!solve()) return false;
-  beyond = model();
-  return true;
-}
-
-extension_t SatEngine::defence_core(const extension_t& s, arg_t a) {
-  enum : char { MEMBER = 1, TAKEN = 2 };
-  std::vector<char>& mark = run.mark;
-  const labelling_t& gr = run.enc.grounded();
-  for (arg_t x : s) mark[x] = MEMBER;
-  extension_t core{a};
-  mark[a] = TAKEN;
-  for (size_t i = 0; i < core.size(); ++i)
-    for (arg_t y : run.ar->attacker_set(core[i])) {
-      arg_t pick = -1;
-      for (arg_t z : run.ar->attacker_set(y)) {
-        if (mark[z] == TAKEN) {
-          pick = -1;
-          break;
-        }
-        if (mark[z] == MEMBER && (pick < 0 || gr[z] == labels::IN)) pick = z;
-      }
-      if (pick >= 0) {
-        mark[pick] = TAKEN;
-        core.push_back(pick);
-      }
-    }
-  for (arg_t x : s) mark[x] = 0;
-  std::sort(core.begin(), core.end());
-  return core;
-}
-
-extension_t SatEngine::grow(extension_t ext) { return climb(closure(ext), {}, true); }
-
-extension_t SatEngine::climb(extension_t ext, const std::vector<int>& within, bool close) {
-  // One activation literal for the whole climb: each new clause subsumes the
-  // one before.
-  const ScopedActivation act(*run.sat);
-  for (;;) {
-    clause_beyond(act.lit(), ext, false);
-    run.sat->assume(act.lit());
-    for (int l : within) run.sat->assume(l);
-    for (arg_t a : ext) run.sat->assume(run.enc.in(a));
-    if (!solve()) break;
-    ext = close ? closure(model()) : model();
-  }
-  return ext;
 }
 
 // A stable extension is preferred, and on hard frameworks one is often found
@@ -153,33 +70,12 @@ extension_t SatEngine::stable_or_grown() {
     if (race({act.lit()}, {}, ext) != Found::NONE) return ext;
   }
   solve();  // the admissible sets always hold the grounded extension
-  return grow(model());
+  return steps::grow(*this, steps::model(*this));
 }
 
 void SatEngine::record_preferred(const extension_t& ext) {
   run.known_pr.push_back(ext);
-  clause_beyond(run.excl, ext, false);
-}
-
-std::vector<extension_t> SatEngine::enumerate(int max_cnt, const std::vector<int>& fixed,
-                                              bool incomparable) {
-  SatInstance& s = *run.sat;
-  std::vector<extension_t> exts;
-  const ScopedActivation act(s);
-  while (max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt) {
-    s.assume(act.lit());
-    for (int l : fixed) s.assume(l);
-    if (!solve()) break;
-    exts.push_back(model());
-    s.lit(-act.lit());
-    for (arg_t a : run.enc.free_args()) {
-      const int l = run.enc.in(a);
-      if (!s.val(l)) s.lit(l);
-      else if (!incomparable) s.lit(-l);
-    }
-    s.end_clause();
-  }
-  return exts;
+  steps::clause_beyond(*this, run.excl, ext, false);
 }
 
 bool SatEngine::walk_round(const StableGoal& goal, bool& posed, std::int64_t ticks,
@@ -219,7 +115,7 @@ SatEngine::Found SatEngine::race(const std::vector<int>& question, const StableG
     // Without the walk, no more stops: each costs the solver its momentum.
     const int r = run.walk_off ? (run.sat->solve() ? 10 : 20) : run.sat->solve_limited(budget);
     if (r == 10) {
-      ext = model();
+      ext = steps::model(*this);
       return Found::SOLVER;
     }
     if (r == 20) return Found::NONE;
@@ -315,7 +211,7 @@ bool SatEngine::split_on_defenders(arg_t arg, extension_t& ext) {
   }
   for (arg_t b : ar.attacker_set(arg)) mark[b] = 0;
   for (arg_t b : ar.attacked_set(arg)) mark[b] = 0;
-  if (found) ext = model();
+  if (found) ext = steps::model(*this);
   return found;
 }
 

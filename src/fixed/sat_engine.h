@@ -16,8 +16,7 @@
 #include "core/answer.h"
 #include "core/grounded.h"
 #include "fixed/encoding.h"
-#include "sat/sat_instance.h"
-#include "sat/stable_walk.h"
+#include "sat/sat.h"
 
 namespace tarvind {
 
@@ -104,38 +103,28 @@ class SatEngine {
   SatInstance& sat() { return *run.sat; }
   const Encoding& enc() const { return run.enc; }
   const AttackRelation& framework() const { return *run.ar; }
+
+  // The view the shared steps (sat/steps.h) take.
+  static constexpr bool ARGUMENTS_ASCENDING = true;
+  int in(arg_t a) const { return run.enc.in(a); }
+  int out(arg_t a) const { return run.enc.out(a); }
+  int range(arg_t a) const { return run.enc.range(a); }
+  const std::vector<arg_t>& free() const { return run.enc.free_args(); }
+  const std::vector<arg_t>& arguments() const { return run.enc.args(); }
+  ArgList attackers(arg_t a) const { return run.ar->attacker_set(a); }
+  std::vector<char>& mark() { return run.mark; }
   // The solver's call on the assumptions made; while a Walking lives, with
   // its walk rounds in between.
   bool solve();
-  extension_t model() const;
+  int solve_limited(std::int64_t conflicts) { return run.sat->solve_limited(conflicts); }
   // The least complete extension containing the admissible set `ext`.
   extension_t closure(const extension_t& ext) const;
-  // Adds (-guard or a literal of some argument outside `set`): under guard,
-  // a model must reach beyond `set`. In literals of the free arguments, or
-  // with `range` range literals of every argument.
-  void clause_beyond(int guard, const extension_t& set, bool range);
-  // Adds (-guard or an out literal of a member of `set`): under guard, a
-  // model must attack `set`.
-  void clause_attacking(int guard, const extension_t& set);
-  // An admissible subset of the admissible set `s` holding its member `a`:
-  // a and, for each attacker of a member, one member of `s` attacking it
-  // (taken already or grounded where one is).
-  extension_t defence_core(const extension_t& s, arg_t a);
+  bool preferred_defender(arg_t a) const { return run.enc.grounded()[a] == labels::IN; }
+
   // Assumed, makes the models complete extensions.
   int complete_guard() { return run.enc.complete_guard(*run.ar, *run.sat); }
-  extension_t grow(extension_t ext);
-  // One model strictly beyond the set `ext` to `beyond`; false if none.
-  bool strict_superset(const extension_t& ext, extension_t& beyond);
-  // Grows `ext` by strict supersets that are models under the assumptions
-  // `within`, until none is left; with `close`, each closed first.
-  extension_t climb(extension_t ext, const std::vector<int>& within, bool close);
   extension_t stable_or_grown();
   void record_preferred(const extension_t& ext);
-  // Extensions of the base encoding under the literals `fixed`, at most
-  // max_cnt (0: all). `incomparable`: no extension holds another (stable),
-  // so the arguments outside one are enough to exclude it.
-  std::vector<extension_t> enumerate(int max_cnt, const std::vector<int>& fixed,
-                                     bool incomparable);
 
   // What a stable extension must meet to answer a question: the arguments
   // it holds, those it lacks, and a set of which it holds one (unless empty).

@@ -43,37 +43,6 @@ class Ideal : public SatSemantics {
     return SatEngine::holds(ideal(e), arg);
   }
 
-  // Drops members with an attacker the set does not attack, until none is
-  // left; what remains is the union of the admissible subsets.
-  static extension_t largest_admissible_subset(const AttackRelation& ar, const extension_t& set) {
-    const int n = ar.arg_cnt;
-    std::vector<char> member(n, 0);
-    std::vector<int> hits(n, 0);  // attacks on each argument from members
-    for (arg_t a : set) member[a] = 1;
-    for (arg_t a : set)
-      for (arg_t b : ar.attacked_set(a)) ++hits[b];
-    std::vector<arg_t> drop;
-    for (arg_t a : set)
-      for (arg_t b : ar.attacker_set(a))
-        if (hits[b] == 0) {
-          drop.push_back(a);
-          break;
-        }
-    for (size_t head = 0; head < drop.size(); ++head) {
-      const arg_t a = drop[head];
-      if (!member[a]) continue;
-      member[a] = 0;
-      for (arg_t b : ar.attacked_set(a))
-        if (--hits[b] == 0)
-          for (arg_t c : ar.attacked_set(b))
-            if (member[c]) drop.push_back(c);
-    }
-    extension_t out;
-    for (arg_t a : set)
-      if (member[a]) out.push_back(a);
-    return out;
-  }
-
   static const extension_t& ideal(SatEngine& e) {
     EncodedRun& r = e.run;
     if (r.ideal) return *r.ideal;
@@ -122,7 +91,7 @@ class Ideal : public SatSemantics {
       if (found)
         for (arg_t a : e.closure(set)) accepted[a] = 1;
     }
-    r.ideal = largest_admissible_subset(*r.ar, cand);
+    r.ideal = largest_admissible_subset_of(FixedGraph{*r.ar}, cand);
     return *r.ideal;
   }
 };

@@ -13,8 +13,6 @@ namespace tarvind {
 namespace {
 
 class Preferred : public SatSemantics {
-  static constexpr std::int64_t PROBE_BUDGET = 2000;
-
  public:
   EncodingChoice encoding(bool) const override {
     EncodingChoice c;
@@ -41,7 +39,7 @@ class Preferred : public SatSemantics {
     while (more()) {
       e.sat().assume(e.run.excl);
       if (!e.solve()) break;
-      exts.push_back(e.grow(e.model()));
+      exts.push_back(steps::grow(e, steps::model(e)));
       e.record_preferred(exts.back());
     }
     return exts;
@@ -59,7 +57,7 @@ class Preferred : public SatSemantics {
     if (found == SatEngine::Found::SOLVER) {
       if (!e.cfg.witnesses) return answer(true);
       if (e.on_part) return answer(true, e.closure(w));
-      w = e.grow(w);
+      w = steps::grow(e, w);
     }
     e.record_preferred(w);
     return answer(true, std::move(w));
@@ -84,59 +82,29 @@ class Preferred : public SatSemantics {
     if (found == SatEngine::Found::SOLVER) {
       if (!e.cfg.witnesses) return answer(false);
       if (e.on_part) return answer(false, e.closure(set));
-      const extension_t p = e.grow(set);
+      const extension_t p = steps::grow(e, set);
       e.record_preferred(p);
       return answer(false, p);
     }
-    // A preferred extension without the argument is a maximal complete set
-    // without it, and attacks every admissible set P holding the argument
-    // (else it would be conflict-free with P, and its union with P a larger
-    // admissible set). Each round climbs to such a maximal set M: M with no
-    // admissible strict superset is preferred; else the closure P of one
-    // holds the argument, and asking to attack P excludes M's subsets too.
-    const ScopedActivation act(e.sat());
+    // The loop of sat/steps.h over the complete sets without the argument.
     // Past the race, the walk comes back once the loop has spent
     // loop_walk_after conflicts: on random frameworks a stable extension
     // without the argument often takes the walk 3 to 7 rounds, while one
     // climb step can take minutes.
     SatEngine::Walking walking(e, {{}, {arg}, {}}, e.cfg.loop_walk_after,
                                SatEngine::LOOP_WALK_TICKS);
-    auto walked = [&] { return walking.won().has_value(); };
-    auto walk_answer = [&] {
+    const steps::ScepticalResult r = steps::sceptical_preferred(
+        e, {arg}, e.run.known_pr, e.cfg.witnesses, [&] { return e.complete_guard(); },
+        [&] { return walking.won().has_value(); });
+    if (r.stopped) {
       extension_t w = *walking.won();
       e.record_preferred(w);
       return answer(false, std::move(w));
-    };
-    const std::vector<int> within{act.lit(), e.complete_guard(), -e.enc().in(arg)};
-    for (const extension_t& p : e.run.known_pr) e.clause_attacking(act.lit(), p);
-    for (;;) {
-      for (int l : within) e.sat().assume(l);
-      if (!e.solve()) return walked() ? walk_answer() : answer(true);
-      extension_t m = e.model();
-      // First, on a small budget, an admissible set holding m and the
-      // argument: its defence core excludes m without the climb, and with
-      // none, a preferred extension above m lacks the argument. On
-      // B-3-stb_767_429's YES this saves the climb's 8k conflicts; on
-      // n256p3q08n such a set takes 5.7k, and the round after its clause
-      // over 100k.
-      for (arg_t a : m) e.sat().assume(e.enc().in(a));
-      e.sat().assume(e.enc().in(arg));
-      const int probe = e.sat().solve_limited(PROBE_BUDGET);
-      if (probe == 10) {
-        e.clause_attacking(act.lit(), e.defence_core(e.closure(e.model()), arg));
-        continue;
-      }
-      if (probe == 20 && !e.cfg.witnesses) return answer(false);
-      // A climb the walk cut short leaves every later call false at once.
-      m = e.climb(std::move(m), within, false);
-      extension_t p;
-      if (probe == 20 || !e.strict_superset(m, p)) {
-        if (walked()) return walk_answer();
-        e.record_preferred(m);
-        return answer(false, m);
-      }
-      e.clause_attacking(act.lit(), e.defence_core(e.closure(p), arg));
     }
+    if (r.yes) return answer(true);
+    if (!r.has_witness) return answer(false);
+    e.record_preferred(r.witness);
+    return answer(false, r.witness);
   }
 };
 

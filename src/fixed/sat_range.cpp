@@ -29,29 +29,11 @@ class Range : public SatSemantics {
   std::vector<extension_t> enumerate(SatEngine& e, int max_cnt) const override {
     if (stable_exists(e)) {
       if (max_cnt == 1) return {e.run.stable_ext};
-      return e.enumerate(max_cnt, {stable_lit(e)}, false);
+      return steps::enumerate(e, max_cnt, {stable_lit(e)}, false);
     }
-    std::vector<extension_t> exts;
-    auto more = [&] { return max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt; };
     // Ranges found by earlier calls first, then new ones.
-    auto add_range_exts = [&](const extension_t& range) {
-      const int left = max_cnt <= 0 ? 0 : max_cnt - static_cast<int>(exts.size());
-      for (extension_t& x : e.enumerate(left, range_lits(e, range), false))
-        exts.push_back(std::move(x));
-    };
-    for (const extension_t& range : e.run.known_ranges) {
-      if (!more()) break;
-      add_range_exts(range);
-    }
-    while (more()) {
-      e.sat().assume(e.run.range_excl);
-      if (!e.solve()) break;
-      extension_t range = model_range(e);
-      grow_range(e, range);
-      record_range(e, range);
-      add_range_exts(range);
-    }
-    return exts;
+    return steps::enumerate_ranges(e, max_cnt, e.run.range_excl, e.run.known_ranges,
+                                   [&](const extension_t& range) { record_range(e, range); });
   }
 
   Answer credulous(SatEngine& e, arg_t arg) const override { return justify(e, arg, false); }
@@ -76,31 +58,13 @@ class Range : public SatSemantics {
       }
       if (stable_exists(e)) return answer(!found);
     }
+    extension_t w;
     for (const extension_t& range : e.run.known_ranges)
-      if (auto w = find_in_range(e, range, want)) return answer(found, std::move(w));
-    for (;;) {
-      e.sat().assume(e.run.range_excl);
-      e.sat().assume(want);
-      if (!e.solve()) return answer(!found);
-      extension_t range = model_range(e);
-      grow_range(e, range);
-      record_range(e, range);
-      if (auto w = find_in_range(e, range, want)) return answer(found, std::move(w));
-    }
-  }
-
-  static extension_t model_range(const SatEngine& e) {
-    extension_t range;
-    for (int a = 0; a < e.enc().arg_cnt(); ++a)
-      if (e.run.sat->val(e.enc().range(a))) range.push_back(a);
-    return range;
-  }
-
-  static std::vector<int> range_lits(const SatEngine& e, const extension_t& range) {
-    std::vector<int> lits;
-    lits.reserve(range.size());
-    for (arg_t a : range) lits.push_back(e.enc().range(a));
-    return lits;
+      if (steps::find_in_range(e, range, {want}, w)) return answer(found, std::move(w));
+    if (steps::range_search(e, e.run.range_excl, {want}, w,
+                            [&](const extension_t& range) { record_range(e, range); }))
+      return answer(found, std::move(w));
+    return answer(!found);
   }
 
   // One literal for "the extension is stable", rather than an assumption
@@ -136,30 +100,9 @@ class Range : public SatSemantics {
     return *e.run.stable;
   }
 
-  // Grows the model's range to a maximal one.
-  static void grow_range(SatEngine& e, extension_t& range) {
-    const ScopedActivation act(e.sat());
-    for (;;) {
-      e.clause_beyond(act.lit(), range, true);
-      e.sat().assume(act.lit());
-      for (arg_t a : range) e.sat().assume(e.enc().range(a));
-      if (!e.solve()) break;
-      range = model_range(e);
-    }
-  }
-
   static void record_range(SatEngine& e, const extension_t& range) {
     e.run.known_ranges.push_back(range);
-    e.clause_beyond(e.run.range_excl, range, true);
-  }
-
-  // An extension with the maximal range `range` and `lit`.
-  static std::optional<extension_t> find_in_range(SatEngine& e, const extension_t& range,
-                                                  int lit) {
-    for (arg_t a : range) e.sat().assume(e.enc().range(a));
-    e.sat().assume(lit);
-    if (!e.solve()) return std::nullopt;
-    return e.model();
+    steps::clause_beyond(e, e.run.range_excl, range, true);
   }
 
   const Encoding::Base base_;

@@ -99,7 +99,7 @@ Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_ta
       std::sort(w.begin(), w.end());
       if (grows) {
         engine.prepare(ar, strategy->encoding(!sceptical_task));
-        w = engine.grow(w);
+        w = steps::grow(engine, w);
         engine.record_preferred(w);
       } else {
         w = extension_of(grounded_labelling(ar, w));

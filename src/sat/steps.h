@@ -1,0 +1,352 @@
+// The SAT steps both abstract-framework engines share, written once against a
+// narrow view of an encoding. Each engine keeps its own encoding and life
+// cycle (the fixed one grounded constants and one instance per query, the
+// changing one guards and incarnations) and hands these steps a view `v`:
+//
+//   SatInstance& sat()            the instance
+//   int in(a), out(a), range(a)   an argument's literals (out: attacked by
+//                                 an in argument; range: in or out)
+//   const std::vector<arg_t>& free()   the arguments whose in literal may
+//                                 vary; arguments() those present (in
+//                                 ascending order if ARGUMENTS_ASCENDING)
+//   attackers(a)                  a range of an argument's attackers
+//   std::vector<char>& mark()     scratch by argument, all 0 between uses
+//   bool solve()                  a call on the assumptions made, into which
+//                                 the engine puts its own guards and walks
+//   int solve_limited(conflicts)  the same within a budget: 10, 20, or 0
+//                                 when stopped
+//   extension_t closure(set)      the least complete superset of an
+//                                 admissible set
+//   bool preferred_defender(a)    taken first as a defender (grounded IN)
+//
+// Sets are ascending argument lists (extension_t).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "model/AAF.h"
+#include "model/collector.h"
+#include "sat/sat_instance.h"
+
+namespace tarvind {
+namespace steps {
+
+// The arguments whose `lit` (a member of the view, &View::in or
+// &View::range) is true in the last model, among `args`, ascending.
+template <class View, class Lit>
+extension_t true_in_model(View& v, const std::vector<arg_t>& args, Lit lit) {
+  extension_t out;
+  for (arg_t a : args)
+    if (v.sat().val((v.*lit)(a))) out.push_back(a);
+  if (!View::ARGUMENTS_ASCENDING) std::sort(out.begin(), out.end());
+  return out;
+}
+
+template <class View>
+extension_t model(View& v) {
+  return true_in_model(v, v.arguments(), &View::in);
+}
+
+template <class View>
+extension_t range_model(View& v) {
+  return true_in_model(v, v.arguments(), &View::range);
+}
+
+// (-guard or a literal of some argument outside `set`): under guard, a model
+// reaches beyond `set`. In literals of the free arguments, or with `range`
+// range literals of every argument.
+template <class View>
+void clause_beyond(View& v, int guard, const extension_t& set, bool range) {
+  std::vector<char>& mark = v.mark();
+  SatInstance& s = v.sat();
+  for (arg_t a : set) mark[a] = 1;
+  s.lit(-guard);
+  for (arg_t a : range ? v.arguments() : v.free())
+    if (!mark[a]) s.lit(range ? v.range(a) : v.in(a));
+  s.end_clause();
+  for (arg_t a : set) mark[a] = 0;
+}
+
+// (-guard or an out literal of a member of `set`): under guard, a model
+// attacks `set`.
+template <class View>
+void clause_attacking(View& v, int guard, const extension_t& set) {
+  SatInstance& s = v.sat();
+  s.lit(-guard);
+  for (arg_t a : set) s.lit(v.out(a));
+  s.end_clause();
+}
+
+// One model strictly beyond the set `ext` into `beyond`; false if none.
+template <class View>
+bool strict_superset(View& v, const extension_t& ext, extension_t& beyond) {
+  const ScopedActivation act(v.sat());
+  clause_beyond(v, act.lit(), ext, false);
+  v.sat().assume(act.lit());
+  for (arg_t a : ext) v.sat().assume(v.in(a));
+  if (!v.solve()) return false;
+  beyond = model(v);
+  return true;
+}
+
+// Grows `ext` by strict supersets that are models under the assumptions
+// `within`, until none is left; with `close`, each closed first. One
+// activation literal for the whole climb: each new clause subsumes the one
+// before.
+template <class View>
+extension_t climb(View& v, extension_t ext, const std::vector<int>& within, bool close) {
+  const ScopedActivation act(v.sat());
+  for (;;) {
+    clause_beyond(v, act.lit(), ext, false);
+    v.sat().assume(act.lit());
+    for (int l : within) v.sat().assume(l);
+    for (arg_t a : ext) v.sat().assume(v.in(a));
+    if (!v.solve()) break;
+    ext = close ? v.closure(model(v)) : model(v);
+  }
+  return ext;
+}
+
+// The preferred extension grown from the admissible set `ext` (on an
+// instance whose models are the admissible sets).
+template <class View>
+extension_t grow(View& v, const extension_t& ext) {
+  return climb(v, v.closure(ext), {}, true);
+}
+
+// An admissible subset of the admissible set `s` holding its members
+// `held`: those and, for each attacker of a member, one member of `s`
+// attacking it (one taken already, else a preferred defender, else the
+// first).
+template <class View>
+extension_t defence_core(View& v, const extension_t& s, const std::vector<arg_t>& held) {
+  enum : char { MEMBER = 1, TAKEN = 2 };
+  std::vector<char>& mark = v.mark();
+  for (arg_t x : s) mark[x] = MEMBER;
+  extension_t core;
+  for (arg_t a : held)
+    if (mark[a] != TAKEN) {
+      mark[a] = TAKEN;
+      core.push_back(a);
+    }
+  for (size_t i = 0; i < core.size(); ++i)
+    for (arg_t y : v.attackers(core[i])) {
+      arg_t pick = -1;
+      for (arg_t z : v.attackers(y)) {
+        if (mark[z] == TAKEN) {
+          pick = -1;
+          break;
+        }
+        if (mark[z] == MEMBER && (pick < 0 || v.preferred_defender(z))) pick = z;
+      }
+      if (pick >= 0) {
+        mark[pick] = TAKEN;
+        core.push_back(pick);
+      }
+    }
+  for (arg_t x : s) mark[x] = 0;
+  for (arg_t x : core) mark[x] = 0;
+  std::sort(core.begin(), core.end());
+  return core;
+}
+
+// Models under the literals `fixed`, at most max_cnt (0: all), each
+// excluded exactly, or, for incomparable ones (stable), by the arguments
+// outside it alone.
+template <class View>
+std::vector<extension_t> enumerate(View& v, int max_cnt, const std::vector<int>& fixed,
+                                   bool incomparable) {
+  SatInstance& s = v.sat();
+  std::vector<extension_t> exts;
+  const ScopedActivation act(s);
+  while (max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt) {
+    s.assume(act.lit());
+    for (int l : fixed) s.assume(l);
+    if (!v.solve()) break;
+    exts.push_back(model(v));
+    s.lit(-act.lit());
+    for (arg_t a : v.free()) {
+      const int l = v.in(a);
+      if (!s.val(l)) s.lit(l);
+      else if (!incomparable) s.lit(-l);
+    }
+    s.end_clause();
+  }
+  return exts;
+}
+
+// The range literals of `range`, to assume.
+template <class View>
+std::vector<int> range_lits(View& v, const extension_t& range) {
+  std::vector<int> lits;
+  lits.reserve(range.size());
+  for (arg_t a : range) lits.push_back(v.range(a));
+  return lits;
+}
+
+// Grows the last model's range to a maximal one of the instance's base.
+template <class View>
+extension_t grow_range(View& v) {
+  extension_t range = range_model(v);
+  const ScopedActivation act(v.sat());
+  for (;;) {
+    clause_beyond(v, act.lit(), range, true);
+    v.sat().assume(act.lit());
+    for (arg_t a : range) v.sat().assume(v.range(a));
+    if (!v.solve()) break;
+    range = range_model(v);
+  }
+  return range;
+}
+
+// A model with the maximal range `range` under `extra` into `ext`.
+template <class View>
+bool find_in_range(View& v, const extension_t& range, const std::vector<int>& extra,
+                   extension_t& ext) {
+  for (arg_t a : range) v.sat().assume(v.range(a));
+  for (int l : extra) v.sat().assume(l);
+  if (!v.solve()) return false;
+  ext = model(v);
+  return true;
+}
+
+// The range-maximising semantics' loop (semi-stable on the complete base,
+// stage on the conflict-free one): a candidate under `want` and the
+// exclusion guard `excl` grows to a maximal range, which `found_range`
+// records (it excludes the ranges inside it under `excl`); an extension of
+// that range under `want` answers. False when no candidate is left.
+template <class View, class Record>
+bool range_search(View& v, int excl, const std::vector<int>& want, extension_t& ext,
+                  Record found_range) {
+  for (;;) {
+    v.sat().assume(excl);
+    for (int l : want) v.sat().assume(l);
+    if (!v.solve()) return false;
+    const extension_t range = grow_range(v);
+    found_range(range);
+    if (find_in_range(v, range, want, ext)) return true;
+  }
+}
+
+// Every extension of the range semantics, at most max_cnt (0: all): the
+// ranges in `known` first, then new maximal ones under `excl`, each
+// recorded by `found_range`.
+template <class View, class Record>
+std::vector<extension_t> enumerate_ranges(View& v, int max_cnt, int excl,
+                                          const std::vector<extension_t>& known,
+                                          Record found_range) {
+  std::vector<extension_t> exts;
+  auto more = [&] { return max_cnt <= 0 || static_cast<int>(exts.size()) < max_cnt; };
+  auto add_range_exts = [&](const extension_t& range) {
+    const int left = max_cnt <= 0 ? 0 : max_cnt - static_cast<int>(exts.size());
+    for (extension_t& x : enumerate(v, left, range_lits(v, range), false))
+      exts.push_back(std::move(x));
+  };
+  const size_t known_cnt = known.size();
+  for (size_t i = 0; i < known_cnt && more(); ++i) add_range_exts(known[i]);
+  while (more()) {
+    v.sat().assume(excl);
+    if (!v.solve()) break;
+    const extension_t range = grow_range(v);
+    found_range(range);
+    add_range_exts(range);
+  }
+  return exts;
+}
+
+// The arguments in some model under `within`: each model names several, and
+// the next must hold one outside those known. With `on_model`, each model
+// is handed over first (to be kept as evidence).
+template <class View, class OnModel>
+extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_model) {
+  extension_t known;
+  std::vector<char> in_known;
+  const ScopedActivation act(v.sat());
+  for (;;) {
+    clause_beyond(v, act.lit(), known, false);
+    v.sat().assume(act.lit());
+    for (int l : within) v.sat().assume(l);
+    if (!v.solve()) return known;
+    const extension_t m = model(v);
+    on_model(m);
+    extension_t merged;
+    merged.reserve(known.size() + m.size());
+    std::set_union(known.begin(), known.end(), m.begin(), m.end(), std::back_inserter(merged));
+    known.swap(merged);
+  }
+}
+
+// Sceptical preferred acceptance of the set `s` on an instance whose models
+// are the admissible sets, once no admissible set attacking a member of `s`
+// is known to be cheap to find. A preferred extension lacking a member of
+// `s` is a maximal admissible (with `complete`, complete) set lacking one,
+// and attacks every admissible set P holding all of `s` (else their union
+// would be a larger admissible set). Each round takes such a set M: first,
+// on a small budget, an admissible set holding M and `s`, whose defence
+// core then must be attacked (excluding M without a climb); with none, a
+// preferred extension above M lacks a member of `s`. Else M climbs to a
+// maximal set: with no admissible strict superset it is preferred; else the
+// closure P of one holds all of `s`, and asking to attack P's core excludes
+// M's subsets too. The sets in `attacked` (admissible, holding `s`) must be
+// attacked from the start; `complete()` gives the literal that, assumed,
+// makes the models complete (TRUE_LIT when no such literal is wanted), and
+// `stopped()` whether the engine cut its calls short.
+struct ScepticalResult {
+  bool yes = false;
+  // NO: the preferred extension found (unless want_witness was false and
+  // none was needed), or the engine's call stopped (its own answer then).
+  extension_t witness;
+  bool has_witness = false;
+  bool stopped = false;
+};
+
+template <class View, class Complete, class Stopped>
+ScepticalResult sceptical_preferred(View& v, const std::vector<arg_t>& s,
+                                    const std::vector<extension_t>& attacked, bool want_witness,
+                                    Complete complete, Stopped stopped) {
+  constexpr std::int64_t PROBE_BUDGET = 2000;
+  ScepticalResult r;
+  const ScopedActivation act(v.sat());
+  std::vector<int> within{act.lit(), complete()};
+  if (s.size() == 1) {
+    within.push_back(-v.in(s[0]));
+  } else {
+    v.sat().lit(-act.lit());
+    for (arg_t a : s) v.sat().lit(-v.in(a));
+    v.sat().end_clause();
+  }
+  for (const extension_t& p : attacked) clause_attacking(v, act.lit(), p);
+  for (;;) {
+    for (int l : within) v.sat().assume(l);
+    if (!v.solve()) {
+      r.stopped = stopped();
+      r.yes = !r.stopped;
+      return r;
+    }
+    extension_t m = model(v);
+    for (arg_t a : m) v.sat().assume(v.in(a));
+    for (arg_t a : s) v.sat().assume(v.in(a));
+    const int probe = v.solve_limited(PROBE_BUDGET);
+    if (probe == 10) {
+      clause_attacking(v, act.lit(), defence_core(v, v.closure(model(v)), s));
+      continue;
+    }
+    if (probe == 20 && !want_witness) return r;
+    // A climb the engine cut short leaves every later call false at once.
+    m = climb(v, std::move(m), within, false);
+    extension_t p;
+    if (probe == 20 || !strict_superset(v, m, p)) {
+      r.stopped = stopped();
+      r.witness = std::move(m);
+      r.has_witness = true;
+      return r;
+    }
+    clause_attacking(v, act.lit(), defence_core(v, v.closure(p), s));
+  }
+}
+
+}  // namespace steps
+}  // namespace tarvind
