@@ -4,6 +4,8 @@
 // extensions grow on the admissible instance: they are its maximal models.
 #include "dynamic/dynamic_solver.h"
 
+#include "core/grounded.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -24,6 +26,39 @@ bool contains_all(const std::vector<int>& ext, const std::vector<int>& s) {
 
 }  // namespace
 
+struct DynamicSolver::View {
+  static constexpr bool ARGUMENTS_ASCENDING = false;
+  DynamicSolver& d;
+  Layer& l;
+  SatInstance& sat() { return l.sat; }
+  int in(arg_t a) const { return l.v[a].in; }
+  int out(arg_t a) const { return DynamicSolver::out(l, a); }
+  int range(arg_t a) const { return l.v[a].range; }
+  const std::vector<arg_t>& free() const { return d.present; }
+  const std::vector<arg_t>& arguments() const { return d.present; }
+  const std::vector<int>& attackers(arg_t a) const { return d.arg[a].attackers; }
+  std::vector<char>& mark() { return d.scratch; }
+  bool solve() { return d.solve(l, {}); }
+  int solve_limited(std::int64_t conflicts) { return d.solve_limited(l, {}, conflicts); }
+  extension_t closure(const extension_t& s) const { return d.closure(s); }
+  bool preferred_defender(arg_t a) { return d.grounded_labels()[a] == 1; }
+};
+
+struct DynamicSolver::Graph {
+  const DynamicSolver& d;
+  int slots() const { return d.slots(); }
+  bool present(arg_t a) const { return d.arg[a].present; }
+  const std::vector<int>& attackers(arg_t a) const { return d.arg[a].attackers; }
+  const std::vector<int>& targets(arg_t a) const { return d.arg[a].targets; }
+};
+
+DynamicSolver::View DynamicSolver::view(Layer& l) { return View{*this, l}; }
+
+DynamicSolver::Args DynamicSolver::model(Layer& l) {
+  View v = view(l);
+  return steps::model(v);
+}
+
 DynamicSolver::DynamicSolver(std::int64_t first_budget)
     : race_start(std::max<std::int64_t>(first_budget, 0)) {}
 
@@ -39,6 +74,7 @@ void DynamicSolver::need(int a) {
   if (a >= slots()) {
     arg.resize(a + 1);
     pos.resize(a + 1, -1);
+    scratch.resize(a + 1, 0);
     for (auto& l : layers)
       if (l) l->v.resize(a + 1);
   }
@@ -253,127 +289,20 @@ int DynamicSolver::solve_limited(Layer& l, const std::vector<int>& extra, std::i
   return l.sat.solve_limited(conflicts);
 }
 
-DynamicSolver::Args DynamicSolver::true_in_model(const Layer& l, int Layer::Vars::*var) const {
-  Args out;
-  for (int a : present)
-    if (l.sat.val(l.v[a].*var)) out.push_back(a);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
-void DynamicSolver::clause_outside(Layer& l, int guard, const Args& set, bool range) {
-  l.sat.lit(-guard);
-  for (int a : present)
-    if (!std::binary_search(set.begin(), set.end(), a))
-      l.sat.lit(range ? l.v[a].range : l.v[a].in);
-  l.sat.end_clause();
-}
 
-// The grounded computation seeded with `seed`: IN what is defended, OUT
-// what IN attacks, linear in the framework.
 DynamicSolver::Args DynamicSolver::closure(const Args& seed) const {
-  const int n = slots();
-  std::vector<int> undecided(n, 0);  // attackers not yet OUT
-  std::vector<signed char> label(n, 0);  // 1 IN, -1 OUT
-  std::vector<int> work;
-  auto make_in = [&](int a) {
-    if (label[a] != 0) return;
-    label[a] = 1;
-    work.push_back(a);
-  };
-  for (int a : present) undecided[a] = static_cast<int>(arg[a].attackers.size());
-  for (int a : seed) make_in(a);
-  for (int a : present)
-    if (undecided[a] == 0) make_in(a);
-  for (size_t i = 0; i < work.size(); ++i)
-    for (int t : arg[work[i]].targets) {
-      if (label[t] == -1) continue;
-      label[t] = -1;
-      for (int u : arg[t].targets)
-        if (--undecided[u] == 0) make_in(u);
-    }
-  Args ext;
-  for (int a : present)
-    if (label[a] == 1) ext.push_back(a);
-  std::sort(ext.begin(), ext.end());
-  return ext;
+  return extension_of(grounded_labelling_of(Graph{*this}, seed));
 }
 
-// Strict admissible supersets, each closed, until none: one guard for the
-// climb, as each new clause subsumes the one before.
-DynamicSolver::Args DynamicSolver::grow_preferred(Args ext) {
-  Layer& l = layer(Base::ADMISSIBLE);
-  ext = closure(ext);
-  const ScopedActivation act(l.sat);
-  for (;;) {
-    clause_outside(l, act.lit(), ext, false);
-    std::vector<int> lits{act.lit()};
-    for (int a : ext) lits.push_back(in(l, a));
-    if (!solve(l, lits)) return ext;
-    ext = closure(model(l));
-  }
+DynamicSolver::Args DynamicSolver::grow_preferred(const Args& ext) {
+  View v = view(layer(Base::ADMISSIBLE));
+  return steps::grow(v, ext);
 }
 
-// A maximal admissible superset of `ext` among the sets the query literal
-// `within` allows (no closure: it could take in what the query excludes).
-DynamicSolver::Args DynamicSolver::climb(Layer& l, Args ext, int within) {
-  const ScopedActivation act(l.sat);
-  for (;;) {
-    clause_outside(l, act.lit(), ext, false);
-    std::vector<int> lits{act.lit(), within};
-    for (int a : ext) lits.push_back(in(l, a));
-    if (!solve(l, lits)) return ext;
-    ext = model(l);
-  }
-}
 
-bool DynamicSolver::strict_superset(Layer& l, const Args& ext, Args& sup) {
-  const ScopedActivation act(l.sat);
-  clause_outside(l, act.lit(), ext, false);
-  std::vector<int> lits{act.lit()};
-  for (int a : ext) lits.push_back(in(l, a));
-  if (!solve(l, lits)) return false;
-  sup = model(l);
-  return true;
-}
 
-// An admissible subset of the admissible set `ext` holding `s` (a subset of
-// it): `s` and one defender in `ext` for each attacker, transitively.
-DynamicSolver::Args DynamicSolver::defence_core(const Args& ext, const Args& s) const {
-  enum : char { MEMBER = 1, TAKEN = 2 };
-  std::vector<char> mark(slots(), 0);
-  for (int x : ext) mark[x] = MEMBER;
-  Args core;
-  for (int a : s)
-    if (mark[a] != TAKEN) {
-      mark[a] = TAKEN;
-      core.push_back(a);
-    }
-  for (size_t i = 0; i < core.size(); ++i)
-    for (int y : arg[core[i]].attackers) {
-      int pick = -1;
-      for (int z : arg[y].attackers) {
-        if (mark[z] == TAKEN) {
-          pick = -1;
-          break;
-        }
-        if (mark[z] == MEMBER && pick < 0) pick = z;
-      }
-      if (pick >= 0) {
-        mark[pick] = TAKEN;
-        core.push_back(pick);
-      }
-    }
-  std::sort(core.begin(), core.end());
-  return core;
-}
 
-void DynamicSolver::clause_attacking(Layer& l, int guard, const Args& set) {
-  l.sat.lit(-guard);
-  for (int c : set)
-    for (int b : arg[c].attackers) l.sat.lit(in(l, b));
-  l.sat.end_clause();
-}
 
 DynamicSolver::Result DynamicSolver::grown_later(Args seed, bool yes) {
   pending_seed = std::move(seed);
@@ -389,67 +318,24 @@ DynamicSolver::Args DynamicSolver::deferred_witness() {
   return grow_preferred(pending_seed);
 }
 
-// A maximal range of the layer's base holding the range of its last model.
-DynamicSolver::Args DynamicSolver::grow_range(Layer& l) {
-  Args range = range_of_model(l);
-  const ScopedActivation act(l.sat);
-  for (;;) {
-    clause_outside(l, act.lit(), range, true);
-    std::vector<int> lits{act.lit()};
-    for (int a : range) lits.push_back(l.v[a].range);
-    if (!solve(l, lits)) return range;
-    range = range_of_model(l);
-  }
-}
 
-// The arguments in some model of the layer: each model names several.
-DynamicSolver::Args DynamicSolver::credulous_set(Layer& l) {
-  Args known;
-  const ScopedActivation act(l.sat);
-  for (;;) {
-    clause_outside(l, act.lit(), known, false);
-    if (!solve(l, {act.lit()})) return known;
-    Args m = model(l);
-    Args merged;
-    std::set_union(known.begin(), known.end(), m.begin(), m.end(), std::back_inserter(merged));
-    known.swap(merged);
-  }
-}
 
-// The largest admissible set of the credulously accepted arguments that no
-// credulously accepted argument attacks, found by dropping what the rest
-// leaves undefended.
+// The credulously accepted arguments none of which a credulously accepted
+// argument attacks, and the largest admissible set among them.
 const DynamicSolver::Args& DynamicSolver::ideal() {
   if (ideal_version == version) return ideal_ext;
-  const Args cred = credulous_set(layer(Base::ADMISSIBLE));
-  std::vector<char> inside(slots(), 0);
+  View v = view(layer(Base::ADMISSIBLE));
+  const Args cred = steps::credulous_set(v, {}, [](const Args&) {});
+  std::vector<char>& inside = scratch;
   for (int a : cred) inside[a] = 1;
-  std::vector<char> keep(slots(), 0);
+  Args cand;
   for (int a : cred) {
-    keep[a] = 1;
-    for (int b : arg[a].attackers)
-      if (inside[b]) keep[a] = 0;
+    bool attacked = false;
+    for (int b : arg[a].attackers) attacked = attacked || inside[b];
+    if (!attacked) cand.push_back(a);
   }
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int a : present) {
-      if (!keep[a]) continue;
-      for (int b : arg[a].attackers) {
-        bool countered = false;
-        for (int c : arg[b].attackers)
-          if (keep[c]) countered = true;
-        if (!countered) {
-          keep[a] = 0;
-          changed = true;
-          break;
-        }
-      }
-    }
-  }
-  ideal_ext.clear();
-  for (int a : present)
-    if (keep[a]) ideal_ext.push_back(a);
-  std::sort(ideal_ext.begin(), ideal_ext.end());
+  for (int a : cred) inside[a] = 0;
+  ideal_ext = largest_admissible_subset_of(Graph{*this}, cand);
   ideal_version = version;
   return ideal_ext;
 }
@@ -754,27 +640,16 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
       return no_with(std::move(p));
     }
   }
-  // A preferred extension lacking a member of `s` attacks every admissible
-  // set holding all of `s` (else their union would be a larger admissible
-  // set). Each round climbs to a maximal admissible set M lacking one: with
-  // no admissible strict superset M is preferred; else a superset holds all
-  // of `s`, and asking to attack (the core of) it excludes M's subsets too.
-  const ScopedActivation q(l.sat);
-  l.sat.lit(-q.lit());
-  for (int a : s) l.sat.lit(-in(l, a));
-  l.sat.end_clause();
-  for (const Args& p : evidence.preferred) clause_attacking(l, q.lit(), defence_core(p, s));
-  for (;;) {
-    if (!solve(l, {q.lit()})) return {true, std::nullopt};
-    const Args m = climb(l, model(l), q.lit());
-    Args p;
-    if (!strict_superset(l, m, p)) {
-      keep(evidence.preferred, m);
-      return no_with(m);
-    }
-    keep(evidence.admissible, p);
-    clause_attacking(l, q.lit(), defence_core(p, s));
-  }
+  // The loop of sat/steps.h: the known preferred extensions (all hold `s`)
+  // are attacked through their cores from the start.
+  View v = view(l);
+  std::vector<Args> attacked;
+  for (const Args& p : evidence.preferred) attacked.push_back(steps::defence_core(v, p, s));
+  const steps::ScepticalResult r = steps::sceptical_preferred(
+      v, s, attacked, true, [] { return TRUE_LIT; }, [] { return false; });
+  if (r.yes) return {true, std::nullopt};
+  keep(evidence.preferred, r.witness);
+  return no_with(r.witness);
 }
 
 // Semi-stable (complete base) and stage (conflict-free base): a candidate
@@ -783,89 +658,64 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
 // otherwise every candidate within that range is excluded.
 DynamicSolver::Result DynamicSolver::range_query(Base base, const Args& s, bool credulous_q) {
   Layer& l = layer(base);
-  const ScopedActivation q(l.sat);
-  std::vector<int> lits{q.lit()};
+  View v = view(l);
+  // q: the sceptical question's clause; x: the ranges excluded.
+  const ScopedActivation q(l.sat), x(l.sat);
+  std::vector<int> want;
   if (credulous_q) {
-    for (int a : s) lits.push_back(in(l, a));
+    for (int a : s) want.push_back(in(l, a));
   } else {
     l.sat.lit(-q.lit());
     for (int a : s) l.sat.lit(-in(l, a));
     l.sat.end_clause();
+    want.push_back(q.lit());
   }
-  for (;;) {
-    if (!solve(l, lits)) return {!credulous_q, std::nullopt};
-    const Args range = grow_range(l);
-    std::vector<int> exact(lits);
-    for (int a : range) exact.push_back(l.v[a].range);
-    if (solve(l, exact)) return {credulous_q, model(l)};
-    clause_outside(l, q.lit(), range, true);
-  }
-}
-
-// Models of the layer under `fixed`, each excluded exactly (or, for
-// incomparable extensions, by its outside alone).
-std::vector<DynamicSolver::Args> DynamicSolver::enumerate_exact(Layer& l, int max_cnt,
-                                                                bool incomparable,
-                                                                const std::vector<int>& fixed) {
-  std::vector<Args> out;
-  const ScopedActivation q(l.sat);
-  std::vector<int> lits(fixed);
-  lits.push_back(q.lit());
-  while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
-    if (!solve(l, lits)) break;
-    out.push_back(model(l));
-    l.sat.lit(-q.lit());
-    for (int a : present) {
-      const int x = in(l, a);
-      if (!l.sat.val(x)) l.sat.lit(x);
-      else if (!incomparable) l.sat.lit(-x);
-    }
-    l.sat.end_clause();
-  }
-  return out;
+  Args ext;
+  if (!steps::range_search(v, x.lit(), want, ext, [&](const Args& range) {
+        steps::clause_beyond(v, x.lit(), range, true);
+      }))
+    return {!credulous_q, std::nullopt};
+  return {credulous_q, std::move(ext)};
 }
 
 std::vector<DynamicSolver::Args> DynamicSolver::enumerate_preferred(int max_cnt) {
   Layer& l = layer(Base::ADMISSIBLE);
+  View v = view(l);
   std::vector<Args> out;
   const ScopedActivation q(l.sat);
   while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
     if (!solve(l, {q.lit()})) break;
-    out.push_back(grow_preferred(model(l)));
-    clause_outside(l, q.lit(), out.back(), false);
-  }
-  return out;
-}
-
-std::vector<DynamicSolver::Args> DynamicSolver::enumerate_range(Base base, int max_cnt) {
-  Layer& l = layer(base);
-  std::vector<Args> out;
-  const ScopedActivation q(l.sat);
-  while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
-    if (!solve(l, {q.lit()})) break;
-    const Args range = grow_range(l);
-    std::vector<int> fixed;
-    for (int a : range) fixed.push_back(l.v[a].range);
-    const int left = max_cnt <= 0 ? 0 : max_cnt - static_cast<int>(out.size());
-    for (Args& e : enumerate_exact(l, left, false, fixed)) out.push_back(std::move(e));
-    clause_outside(l, q.lit(), range, true);
+    out.push_back(steps::grow(v, model(l)));
+    steps::clause_beyond(v, q.lit(), out.back(), false);
   }
   return out;
 }
 
 std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int max_cnt) {
   compact();
+  auto models = [&](Base base, bool incomparable) {
+    View v = view(layer(base));
+    return steps::enumerate(v, max_cnt, {}, incomparable);
+  };
+  auto ranges = [&](Base base) {
+    Layer& l = layer(base);
+    View v = view(l);
+    const ScopedActivation q(l.sat);
+    return steps::enumerate_ranges(v, max_cnt, q.lit(), {}, [&](const Args& range) {
+      steps::clause_beyond(v, q.lit(), range, true);
+    });
+  };
   switch (sem) {
     case Semantics::GR: return {grounded()};
     case Semantics::ID: return {ideal()};
     case Semantics::AD:
       if (max_cnt == 1) return {Args()};
-      return enumerate_exact(layer(Base::ADMISSIBLE), max_cnt, false, {});
-    case Semantics::CO: return enumerate_exact(layer(Base::COMPLETE), max_cnt, false, {});
-    case Semantics::ST: return enumerate_exact(layer(Base::STABLE), max_cnt, true, {});
+      return models(Base::ADMISSIBLE, false);
+    case Semantics::CO: return models(Base::COMPLETE, false);
+    case Semantics::ST: return models(Base::STABLE, true);
     case Semantics::PR: return enumerate_preferred(max_cnt);
-    case Semantics::SST: return enumerate_range(Base::COMPLETE, max_cnt);
-    case Semantics::STG: return enumerate_range(Base::CONFLICT_FREE, max_cnt);
+    case Semantics::SST: return ranges(Base::COMPLETE);
+    case Semantics::STG: return ranges(Base::CONFLICT_FREE);
   }
   return {};
 }
@@ -883,7 +733,8 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
   }
   if (sceptical_q && sem == Semantics::AD) return out;
   if (!sceptical_q && sem != Semantics::SST && sem != Semantics::STG) {
-    mark(credulous_set(layer(sem == Semantics::ST ? Base::STABLE : Base::ADMISSIBLE)));
+    View v = view(layer(sem == Semantics::ST ? Base::STABLE : Base::ADMISSIBLE));
+    mark(steps::credulous_set(v, {}, [](const Args&) {}));
     return out;
   }
   if (sceptical_q && sem == Semantics::ST) {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/task.h"
-#include "sat/sat_instance.h"
+#include "sat/sat.h"
 
 namespace tarvind {
 
@@ -124,14 +124,17 @@ class DynamicSolver {
   // (-1: no limit).
   int solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts);
   const std::int64_t race_start;
-  // The present arguments whose `var` is true in the last model, ascending.
-  Args true_in_model(const Layer& l, int Layer::Vars::*var) const;
-  Args model(const Layer& l) const { return true_in_model(l, &Layer::Vars::in); }
-  Args range_of_model(const Layer& l) const { return true_in_model(l, &Layer::Vars::range); }
-  // (-guard or a literal of each present argument outside `set`).
-  void clause_outside(Layer& l, int guard, const Args& set, bool range);
-  int in(const Layer& l, int a) const { return l.v[a].in; }
-  int out(const Layer& l, int a) const {
+  // A layer as the shared steps (sat/steps.h) see it, and the framework as
+  // the grounded computation sees it.
+  struct View;
+  struct Graph;
+  friend struct View;
+  friend struct Graph;
+  View view(Layer& l);
+  Args model(Layer& l);  // the present arguments in in the last model
+  std::vector<char> scratch;  // by slot, all 0 between uses
+  static int in(const Layer& l, int a) { return l.v[a].in; }
+  static int out(const Layer& l, int a) {
     return l.base == Base::STABLE ? -l.v[a].in : l.v[a].out;
   }
 
@@ -144,23 +147,13 @@ class DynamicSolver {
   std::vector<signed char> labels;
   std::optional<Result> settled_by_grounded(Semantics sem, const Args& s, bool sceptical,
                                             bool lazy);
-  Args grow_preferred(Args ext);
-  Args climb(Layer& l, Args ext, int within);
-  bool strict_superset(Layer& l, const Args& ext, Args& sup);
-  Args defence_core(const Args& ext, const Args& s) const;
-  // (-guard or an in attacker of a member of `set`).
-  void clause_attacking(Layer& l, int guard, const Args& set);
-  Args grow_range(Layer& l);
+  Args grow_preferred(const Args& ext);
   const Args& ideal();
-  Args credulous_set(Layer& l);
   Result grown_later(Args seed, bool yes);
 
   Result preferred_sceptical(const Args& s, bool lazy);
   Result range_query(Base base, const Args& s, bool credulous);
-  std::vector<Args> enumerate_exact(Layer& l, int max_cnt, bool incomparable,
-                                    const std::vector<int>& fixed);
   std::vector<Args> enumerate_preferred(int max_cnt);
-  std::vector<Args> enumerate_range(Base base, int max_cnt);
 
   std::unique_ptr<Layer> layers[4];  // by Base, made on first use
   std::vector<Arg> arg;
