@@ -122,8 +122,12 @@ std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, const AAF& 
   } else if (o.semantics) {
     SatSolver::Config cfg;
     cfg.statistics = o.debug();
-    cfg.witnesses = prints_witness(o) && !o.all_arguments();
+    // Every argument at once: witnesses decide other arguments.
+    cfg.witnesses = prints_witness(o) || o.all_arguments();
     cfg.query_parts = !o.all_arguments();
+    // Over every argument of a DS-PR the walk costs more than it finds (on
+    // A-2-stb_428_430 11.6 s with it, 6.9 s without).
+    cfg.walks = !o.all_arguments();
     solver = std::make_unique<SatSolver>(*o.semantics, cfg);
   }
   if (!solver) fail("Semantics " + o.semantics_text + " not supported");

@@ -124,28 +124,15 @@ void print_dot(const AAF& aaf, const extension_t* extension, const extension_t& 
 }
 
 // -a '*': "NAME YES" or "NAME NO" per argument in declaration order, from
-// one solver (one SAT encoding, one justify call per argument); the
-// grounded tasks read one grounded labelling.
+// one solver: the SAT engine on one instance with its set-at-a-time loops,
+// the search one question per argument, the grounded tasks one labelling.
 void answer_all(const Options& o, Run& run) {
-  const AttackRelation& ar = *run.ar;
-  const bool sceptical = o.is(Problem::DS);
+  const Acceptance all = run.solver->accepted(*run.ar, o.is(Problem::DS));
+  if (o.debug()) std::cerr << stat_lines(all.stats);
   std::string out;
-  std::vector<char> yes(ar.arg_cnt, 0);
-  if (o.on_grounded_solver()) {
-    const labelling_t gr = grounded_labelling(ar);
-    for (int a = 0; a < ar.arg_cnt; ++a) yes[a] = gr[a] == labels::IN;
-  } else {
-    Statistics last;
-    for (int a = 0; a < ar.arg_cnt; ++a) {
-      Answer answer = run.solver->justify(ar, a, sceptical);
-      yes[a] = answer.yes;
-      last = std::move(answer.stats);
-    }
-    if (o.debug()) std::cerr << stat_lines(last);
-  }
-  for (int a = 0; a < ar.arg_cnt; ++a) {
+  for (int a = 0; a < run.ar->arg_cnt; ++a) {
     out += run.aaf.name(a);
-    out += yes[a] ? " YES\n" : " NO\n";
+    out += all.yes[a] ? " YES\n" : " NO\n";
   }
   std::cout << out;
 }

@@ -46,4 +46,10 @@ struct Answer {
   Statistics stats;
 };
 
+// DC or DS of every argument at once: 1 for each accepted one.
+struct Acceptance {
+  std::vector<char> yes;
+  Statistics stats;
+};
+
 }  // namespace tarvind

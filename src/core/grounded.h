@@ -95,6 +95,8 @@ class GroundedSolver : public Solver {
   extension_t find_ext(const AttackRelation& ar);
   Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
   Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
+  // One labelling answers every argument.
+  Acceptance accepted(const AttackRelation& ar, bool sceptical) override;
 };
 
 }  // namespace tarvind

@@ -13,6 +13,9 @@ class Solver {
   virtual Answer enum_exts(const AttackRelation& ar, int max_cnt) = 0;
   // DC (sceptical false) and DS of `arg`.
   virtual Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) = 0;
+  // DC or DS of every argument; by default one question each, the last
+  // one's statistics kept.
+  virtual Acceptance accepted(const AttackRelation& ar, bool sceptical);
 };
 
 }  // namespace tarvind

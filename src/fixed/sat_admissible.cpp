@@ -32,6 +32,9 @@ class Admissible : public SatSemantics {
   }
   Answer credulous(SatEngine& e, arg_t arg) const override { return complete->credulous(e, arg); }
   Answer sceptical(SatEngine&, arg_t) const override { return answer(false, extension_t()); }
+  std::vector<char> accepted(SatEngine& e, bool sceptical) const override {
+    return sceptical ? SatSemantics::accepted(e, true) : credulous_all(e);
+  }
 
  private:
   const std::unique_ptr<SatSemantics> complete;

@@ -35,6 +35,13 @@ class Complete : public SatSemantics {
     return answer(true, std::move(w));
   }
 
+  std::vector<char> accepted(SatEngine& e, bool sceptical) const override {
+    if (!sceptical) return credulous_all(e);
+    std::vector<char> yes(e.enc().arg_cnt(), 0);
+    for (int a = 0; a < e.enc().arg_cnt(); ++a) yes[a] = e.enc().grounded()[a] == labels::IN;
+    return yes;
+  }
+
   // The grounded extension is the counterexample.
   Answer sceptical(SatEngine& e, arg_t arg) const override {
     const labelling_t& gr = e.enc().grounded();
@@ -73,6 +80,14 @@ class Stable : public SatSemantics {
         SatEngine::Found::NONE)
       return answer(false);
     return answer(true, std::move(w));
+  }
+
+  std::vector<char> accepted(SatEngine& e, bool sceptical) const override {
+    if (!sceptical) return credulous_all(e);
+    std::vector<char> refuted(e.enc().arg_cnt(), 0);
+    steps::sceptical_set(e, {}, refuted);
+    for (char& r : refuted) r = !r;
+    return refuted;
   }
 
   // A stable extension without the argument.

@@ -80,7 +80,7 @@ void SatEngine::record_preferred(const extension_t& ext) {
 
 bool SatEngine::walk_round(const StableGoal& goal, bool& posed, std::int64_t ticks,
                            extension_t& ext) {
-  if (run.walk_off) return false;
+  if (run.walk_off || !cfg.walks) return false;
   if (!posed) {
     if (!run.walker) run.walker.reset(new StableWalk(*run.ar, run.enc.grounded()));
     run.walker->pose(goal.in, goal.out, goal.some_in);

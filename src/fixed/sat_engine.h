@@ -41,6 +41,8 @@ struct SatConfig {
   // before the walk comes back (16000: past all the loop spends on
   // B-3-stb_767_429, a YES where no walk can win).
   std::int64_t sceptical_race_budget = 2000;
+  // The local search for stable extensions takes part in races and loops.
+  bool walks = true;
   std::int64_t loop_walk_after = 16000;
 };
 

@@ -45,6 +45,10 @@ class Preferred : public SatSemantics {
     return exts;
   }
 
+  std::vector<char> accepted(SatEngine& e, bool sceptical) const override {
+    return sceptical ? SatSemantics::accepted(e, true) : credulous_all(e);
+  }
+
   Answer credulous(SatEngine& e, arg_t arg) const override {
     // A preferred extension grown from a complete one holding the argument
     // is new unless a known one holds it already.

@@ -45,8 +45,16 @@ class SatSemantics {
   // Answers with `yes` and, when kept, the witness.
   virtual Answer credulous(SatEngine& e, arg_t arg) const = 0;
   virtual Answer sceptical(SatEngine& e, arg_t arg) const = 0;
+  // Every argument's answer on one instance: by default one question per
+  // argument still open, each witness deciding others (the members of a
+  // credulous one, the arguments outside a sceptical one).
+  virtual std::vector<char> accepted(SatEngine& e, bool sceptical) const;
 
  protected:
+  // The arguments in some model: each model names several (the credulous
+  // answer of every semantics whose models are the admissible or stable
+  // sets it asks about).
+  static std::vector<char> credulous_all(SatEngine& e);
   static Answer answer(bool yes, std::optional<extension_t> witness = std::nullopt) {
     Answer a;
     a.yes = yes;

@@ -31,6 +31,55 @@ std::unique_ptr<SatSemantics> sat_semantics(Semantics sem) {
   throw std::invalid_argument("the SAT engine leaves GR to the grounded solver");
 }
 
+std::vector<char> SatSemantics::accepted(SatEngine& e, bool sceptical_task) const {
+  const int n = e.enc().arg_cnt();
+  std::vector<char> yes(n, 0), decided(n, 0);
+  std::vector<char>& member = e.mark();
+  for (arg_t a = 0; a < n; ++a) {
+    if (decided[a]) continue;
+    const Answer r = sceptical_task ? sceptical(e, a) : credulous(e, a);
+    decided[a] = 1;
+    yes[a] = r.yes;
+    if (!r.witness) continue;
+    const extension_t& w = *r.witness;
+    if (!sceptical_task) {
+      for (arg_t b : w) decided[b] = yes[b] = 1;
+      continue;
+    }
+    for (arg_t b : w) member[b] = 1;
+    for (arg_t b = 0; b < n; ++b)
+      if (!member[b]) {
+        decided[b] = 1;
+        yes[b] = 0;
+      }
+    for (arg_t b : w) member[b] = 0;
+  }
+  return yes;
+}
+
+std::vector<char> SatSemantics::credulous_all(SatEngine& e) {
+  std::vector<char> yes(e.enc().arg_cnt(), 0);
+  for (arg_t a : steps::credulous_set(e, {}, [](const extension_t&) {})) yes[a] = 1;
+  return yes;
+}
+
+Acceptance SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double encode0 = engine.encode_s;
+  engine.drop();
+  EncodingChoice choice = strategy->encoding(!sceptical_task);
+  if (strategy->stable_mode(sceptical_task)) {
+    choice.stable_mode = true;
+    choice.eliminate = !sceptical_task;
+  }
+  engine.prepare(ar, choice);
+  Acceptance out;
+  out.yes = strategy->accepted(engine, sceptical_task);
+  engine.total_s += seconds_since(t0) - (engine.encode_s - encode0);
+  engine.add_statistics(out.stats);
+  return out;
+}
+
 Answer SatSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = engine.encode_s;

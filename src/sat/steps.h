@@ -263,11 +263,14 @@ std::vector<extension_t> enumerate_ranges(View& v, int max_cnt, int excl,
 template <class View, class OnModel>
 extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_model) {
   extension_t known;
-  std::vector<char> in_known;
   const ScopedActivation act(v.sat());
-  for (;;) {
-    clause_beyond(v, act.lit(), known, false);
-    v.sat().assume(act.lit());
+  // The first model without the clause: it holds the arguments fixed in
+  // (which are not free), or there is none.
+  for (bool first = true;; first = false) {
+    if (!first) {
+      clause_beyond(v, act.lit(), known, false);
+      v.sat().assume(act.lit());
+    }
     for (int l : within) v.sat().assume(l);
     if (!v.solve()) return known;
     const extension_t m = model(v);
@@ -276,6 +279,27 @@ extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_mo
     merged.reserve(known.size() + m.size());
     std::set_union(known.begin(), known.end(), m.begin(), m.end(), std::back_inserter(merged));
     known.swap(merged);
+  }
+}
+
+// The arguments in every model under `within` (all of them when there is
+// none): each model refutes the arguments outside it, and the next must
+// lack one not yet refuted. One guard for the loop, as each clause
+// subsumes the one before. Marks `refuted` (by argument, sized and zero).
+template <class View>
+void sceptical_set(View& v, const std::vector<int>& within, std::vector<char>& refuted) {
+  SatInstance& s = v.sat();
+  const ScopedActivation act(s);
+  for (;;) {
+    s.lit(-act.lit());
+    for (arg_t a : v.arguments())
+      if (!refuted[a]) s.lit(-v.in(a));
+    s.end_clause();
+    s.assume(act.lit());
+    for (int l : within) s.assume(l);
+    if (!v.solve()) return;
+    for (arg_t a : v.arguments())
+      if (!s.val(v.in(a))) refuted[a] = 1;
   }
 }
 

@@ -1,0 +1,16 @@
+#include "core/solver.h"
+
+namespace tarvind {
+
+Acceptance Solver::accepted(const AttackRelation& ar, bool sceptical) {
+  Acceptance out;
+  out.yes.resize(ar.arg_cnt);
+  for (int a = 0; a < ar.arg_cnt; ++a) {
+    Answer answer = justify(ar, a, sceptical);
+    out.yes[a] = answer.yes;
+    out.stats = std::move(answer.stats);
+  }
+  return out;
+}
+
+}  // namespace tarvind
