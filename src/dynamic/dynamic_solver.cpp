@@ -37,6 +37,7 @@ struct DynamicSolver::View {
   const std::vector<arg_t>& free() const { return d.present; }
   const std::vector<arg_t>& arguments() const { return d.present; }
   const std::vector<int>& attackers(arg_t a) const { return d.arg[a].attackers; }
+  const std::vector<int>& targets(arg_t a) const { return d.arg[a].targets; }
   std::vector<char>& mark() { return d.scratch; }
   bool solve() { return d.solve(l, {}); }
   int solve_limited(std::int64_t conflicts) { return d.solve_limited(l, {}, conflicts); }
@@ -81,11 +82,12 @@ void DynamicSolver::need(int a) {
 }
 
 // A new instance holds the framework as it stands.
-DynamicSolver::Layer& DynamicSolver::layer(Base base) {
+DynamicSolver::Layer& DynamicSolver::layer(Base base, bool stable_mode) {
   auto& l = layers[static_cast<int>(base)];
   if (l) return *l;
-  l = std::make_unique<Layer>(base);
+  l = std::make_unique<Layer>(base, stable_mode);
   l->sat.tune_for_many_calls();
+  if (stable_mode) l->sat.stay_stable(false);
   l->v.resize(slots());
   for (int a : present) incarnate(*l, a);
   for (int a : present)
@@ -103,8 +105,9 @@ void DynamicSolver::compact() {
   for (auto& l : layers)
     if (l && (l->sat.clauses() > 4 * l->built + 20000 || l->sat.vars() > 3 * l->built_vars + 2000)) {
       const Base base = l->base;
+      const bool stable = l->stable_mode;
       l.reset();
-      layer(base);
+      layer(base, stable);
     }
 }
 
@@ -502,11 +505,26 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
       if (known) {
         m = *known;
       } else {
-        Layer& l = layer(Base::ADMISSIBLE);
+        // An instance first made for credulous questions stays in stable
+        // mode, as the command line's credulous instances do: on the
+        // dynamic track DC-CO 7.5 to 5.2 s on n256p5q2_e, 1.4 to 0.9 s on
+        // A-2-stb_428_430 (sceptical ones on dense frameworks lose: DS-PR
+        // on n512p5q2_vh 5.6 to 8.7 s).
+        Layer& l = layer(Base::ADMISSIBLE, true);
         std::vector<int> lits;
         for (int a : s) lits.push_back(in(l, a));
-        if (!solve(l, lits)) return {};
-        m = model(l);
+        const int r = solve_limited(l, lits, s.empty() ? -1 : SPLIT_AFTER);
+        if (r == 20) return {};
+        if (r == 10) {
+          m = model(l);
+        } else {
+          // A long question is split on the defenders, as the command line
+          // does; the refuted ones are excluded for this question only.
+          View v = view(l);
+          const ScopedActivation q(l.sat);
+          lits.push_back(q.lit());
+          if (!steps::split_on_defenders(v, s.front(), lits, q.lit(), m)) return {};
+        }
         keep(evidence.admissible, m);
       }
       if (sem == Semantics::AD) return yes_with(std::move(m));

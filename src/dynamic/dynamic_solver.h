@@ -47,6 +47,9 @@ class DynamicSolver {
   };
 
   static constexpr std::int64_t RACE_START = 2000;
+  // Conflicts a credulous admissible question gets before it is split on
+  // the defenders of its first argument.
+  static constexpr std::int64_t SPLIT_AFTER = 4000;
   // first_budget: conflicts a question gets before a second one that may
   // answer it joins (0 makes every race run, for tests).
   explicit DynamicSolver(std::int64_t first_budget = RACE_START);
@@ -98,8 +101,10 @@ class DynamicSolver {
     struct Vars {
       int in = 0, out = 0, range = 0;
     };
-    explicit Layer(Base b) : base(b) {}
+    Layer(Base b, bool stable) : base(b), stable_mode(stable) {}
     const Base base;
+    // CaDiCaL stays in stable mode without elimination (see layer()).
+    const bool stable_mode;
     SatInstance sat;
     std::vector<Vars> v;  // by slot
     std::int64_t built = 0, built_vars = 0;  // clauses and variables when made
@@ -113,7 +118,8 @@ class DynamicSolver {
            static_cast<std::uint32_t>(to);
   }
   void need(int a);
-  Layer& layer(Base base);
+  // The instance of `base`, made on first use; `stable_mode` applies then.
+  Layer& layer(Base base, bool stable_mode = false);
   void compact();
   void incarnate(Layer& l, int a);
   void retire(Layer& l, int a);

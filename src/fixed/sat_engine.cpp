@@ -166,53 +166,7 @@ SatEngine::Found SatEngine::ask_in(arg_t arg, extension_t& ext) {
   run.sat->clause(run.enc.in(arg));
   const Found found = race({}, goal, ext, WALK_TICKS_DC, cfg.split_after);
   if (found != Found::OPEN) return found;
-  return split_on_defenders(arg, ext) ? Found::SOLVER : Found::NONE;
-}
-
-bool SatEngine::split_on_defenders(arg_t arg, extension_t& ext) {
-  enum : char { CONFLICT = 1, TRIED = 2 };
-  const AttackRelation& ar = *run.ar;
-  std::vector<char>& mark = run.mark;
-  for (arg_t b : ar.attacker_set(arg)) mark[b] = CONFLICT;
-  for (arg_t b : ar.attacked_set(arg)) mark[b] = CONFLICT;
-  auto candidate = [&](arg_t c) { return !mark[c] && run.enc.in(c) != FALSE_LIT; };
-  arg_t best = -1;
-  size_t fewest = SIZE_MAX;
-  for (arg_t b : ar.attacker_set(arg)) {
-    if (run.enc.out(b) == TRUE_LIT) continue;  // the grounded extension attacks it
-    size_t k = 0;
-    for (arg_t c : ar.attacker_set(b)) k += candidate(c);
-    if (k < fewest) {
-      fewest = k;
-      best = b;
-    }
-  }
-  bool found = false;
-  if (best < 0) {
-    found = solve();
-  } else {
-    // The defenders with the most attackers first: 3-4% fewer conflicts for
-    // NO on the dense afgen and on random frameworks (bench/dc_split.sh).
-    std::vector<arg_t> tried;
-    for (arg_t c : ar.attacker_set(best))
-      if (candidate(c)) {
-        mark[c] = TRIED;
-        tried.push_back(c);
-      }
-    std::stable_sort(tried.begin(), tried.end(), [&](arg_t x, arg_t y) {
-      return ar.attacker_set(x).size() > ar.attacker_set(y).size();
-    });
-    for (arg_t c : tried) {
-      run.sat->assume(run.enc.in(c));
-      if ((found = solve())) break;
-      run.sat->clause(-run.enc.in(c));
-    }
-    for (arg_t c : tried) mark[c] = 0;
-  }
-  for (arg_t b : ar.attacker_set(arg)) mark[b] = 0;
-  for (arg_t b : ar.attacked_set(arg)) mark[b] = 0;
-  if (found) ext = steps::model(*this);
-  return found;
+  return steps::split_on_defenders(*this, arg, {}, TRUE_LIT, ext) ? Found::SOLVER : Found::NONE;
 }
 
 void SatEngine::add_statistics(Statistics& stats) const {

@@ -114,6 +114,7 @@ class SatEngine {
   const std::vector<arg_t>& free() const { return run.enc.free_args(); }
   const std::vector<arg_t>& arguments() const { return run.enc.args(); }
   ArgList attackers(arg_t a) const { return run.ar->attacker_set(a); }
+  ArgList targets(arg_t a) const { return run.ar->attacked_set(a); }
   std::vector<char>& mark() { return run.mark; }
   // The solver's call on the assumptions made; while a Walking lives, with
   // its walk rounds in between.
@@ -183,14 +184,8 @@ class SatEngine {
   // A model holding `arg` (of the base encoding), raced against the walk
   // for a stable extension holding it. On an instance that answers this
   // query only, `arg` is held by a unit clause, and past the first budget
-  // the search is split on the defenders (split_on_defenders).
+  // the search is split on the defenders (steps::split_on_defenders).
   Found ask_in(arg_t arg, extension_t& ext);
-  // Under the unit clause for `arg`, a model holding `arg` attacks the
-  // attacker of `arg` with the fewest candidate defenders (attackers of it
-  // not in conflict with `arg`) by one of them: one call per candidate,
-  // each refuted one then excluded by a unit clause. On the dense afgen
-  // frameworks the solver alone needs twice the conflicts for NO.
-  bool split_on_defenders(arg_t arg, extension_t& ext);
 
   void add_statistics(Statistics& stats) const;
   static bool holds(const extension_t& ext, arg_t a) {

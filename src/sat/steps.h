@@ -9,7 +9,8 @@
 //   const std::vector<arg_t>& free()   the arguments whose in literal may
 //                                 vary; arguments() those present (in
 //                                 ascending order if ARGUMENTS_ASCENDING)
-//   attackers(a)                  a range of an argument's attackers
+//   attackers(a), targets(a)      ranges of an argument's attackers and of
+//                                 the arguments it attacks
 //   std::vector<char>& mark()     scratch by argument, all 0 between uses
 //   bool solve()                  a call on the assumptions made, into which
 //                                 the engine puts its own guards and walks
@@ -23,6 +24,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -280,6 +282,63 @@ extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_mo
     std::set_union(known.begin(), known.end(), m.begin(), m.end(), std::back_inserter(merged));
     known.swap(merged);
   }
+}
+
+// A model holding `arg` (and the literals `held`, assumed at each call)
+// into `ext`, asked once per candidate defender: some admissible set holding
+// `arg` attacks the attacker of `arg` with the fewest candidates (its
+// attackers not in conflict with `arg` nor fixed out) by one of them. The
+// candidates with the most attackers go first (3-4% fewer conflicts for NO
+// on the dense afgen and random frameworks, bench/dc_split.sh); each one
+// refuted is excluded under `guard` (TRUE_LIT: for good). An attacker that
+// the fixed literals attack already (out TRUE_LIT) needs no defender. On
+// the dense afgen frameworks the solver alone needs twice the conflicts for
+// NO.
+template <class View>
+bool split_on_defenders(View& v, arg_t arg, const std::vector<int>& held, int guard,
+                        extension_t& ext) {
+  enum : char { CONFLICT = 1, TRIED = 2 };
+  std::vector<char>& mark = v.mark();
+  for (arg_t b : v.attackers(arg)) mark[b] = CONFLICT;
+  for (arg_t b : v.targets(arg)) mark[b] = CONFLICT;
+  auto candidate = [&](arg_t c) { return !mark[c] && v.in(c) != FALSE_LIT; };
+  arg_t best = -1;
+  size_t fewest = SIZE_MAX;
+  for (arg_t b : v.attackers(arg)) {
+    if (v.out(b) == TRUE_LIT) continue;
+    size_t k = 0;
+    for (arg_t c : v.attackers(b)) k += candidate(c);
+    if (k < fewest) {
+      fewest = k;
+      best = b;
+    }
+  }
+  bool found = false;
+  if (best < 0) {
+    for (int l : held) v.sat().assume(l);
+    found = v.solve();
+  } else {
+    std::vector<arg_t> tried;
+    for (arg_t c : v.attackers(best))
+      if (candidate(c)) {
+        mark[c] = TRIED;
+        tried.push_back(c);
+      }
+    std::stable_sort(tried.begin(), tried.end(), [&](arg_t x, arg_t y) {
+      return v.attackers(x).size() > v.attackers(y).size();
+    });
+    for (arg_t c : tried) {
+      for (int l : held) v.sat().assume(l);
+      v.sat().assume(v.in(c));
+      if ((found = v.solve())) break;
+      v.sat().clause(-guard, -v.in(c));
+    }
+    for (arg_t c : tried) mark[c] = 0;
+  }
+  for (arg_t b : v.attackers(arg)) mark[b] = 0;
+  for (arg_t b : v.targets(arg)) mark[b] = 0;
+  if (found) ext = model(v);
+  return found;
 }
 
 // The arguments in every model under `within` (all of them when there is
