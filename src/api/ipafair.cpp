@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dynamic/dynamic_solver.h"
+#include "tarvind/version.h"
 
 namespace tarvind {
 
@@ -88,7 +89,7 @@ using namespace tarvind;
 
 extern "C" {
 
-const char* ipafair_signature(void) { return "tarvind-0.2 (SAT engine on CaDiCaL)"; }
+const char* ipafair_signature(void) { return "tarvind-" TARVIND_VERSION_SHORT " (SAT engine on CaDiCaL)"; }
 
 void* ipafair_init(void) { return new (std::nothrow) Session(); }
 
