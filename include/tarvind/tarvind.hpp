@@ -33,7 +33,11 @@
 // What libtarvind.so exports: the classes and functions marked with it.
 // Everything else in the library is built with hidden visibility.
 #ifndef TARVIND_API
+#if defined(__GNUC__)
 #define TARVIND_API __attribute__((visibility("default")))
+#else
+#define TARVIND_API
+#endif
 #endif
 
 namespace tarvind {
