@@ -29,24 +29,33 @@
 
 #include <stdint.h>
 
+/* What libtarvind.so exports; the rest of it is hidden. */
+#ifndef IPAFAIR_API
+#if defined(__GNUC__)
+#define IPAFAIR_API __attribute__((visibility("default")))
+#else
+#define IPAFAIR_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 typedef enum semantics { admissible, complete, preferred, stable, semistable, stage, ideal } semantics;
 
-const char* ipafair_signature(void);
-void* ipafair_init(void);
-void ipafair_release(void* solver);
-void ipafair_set_semantics(void* solver, semantics sem);
-void ipafair_add_argument(void* solver, int32_t arg);
-void ipafair_del_argument(void* solver, int32_t arg); /* and its attacks */
-void ipafair_add_attack(void* solver, int32_t source, int32_t target);
-void ipafair_del_attack(void* solver, int32_t source, int32_t target);
-void ipafair_assume(void* solver, int32_t arg);
-int ipafair_solve_cred(void* solver);
-int ipafair_solve_skept(void* solver);
-int32_t ipafair_val(void* solver, int32_t arg);
+IPAFAIR_API const char* ipafair_signature(void);
+IPAFAIR_API void* ipafair_init(void);
+IPAFAIR_API void ipafair_release(void* solver);
+IPAFAIR_API void ipafair_set_semantics(void* solver, semantics sem);
+IPAFAIR_API void ipafair_add_argument(void* solver, int32_t arg);
+IPAFAIR_API void ipafair_del_argument(void* solver, int32_t arg); /* and its attacks */
+IPAFAIR_API void ipafair_add_attack(void* solver, int32_t source, int32_t target);
+IPAFAIR_API void ipafair_del_attack(void* solver, int32_t source, int32_t target);
+IPAFAIR_API void ipafair_assume(void* solver, int32_t arg);
+IPAFAIR_API int ipafair_solve_cred(void* solver);
+IPAFAIR_API int ipafair_solve_skept(void* solver);
+IPAFAIR_API int32_t ipafair_val(void* solver, int32_t arg);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@ package."""
 import base64
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -12,8 +13,19 @@ import sysconfig
 import tempfile
 import zipfile
 
-NAME, VERSION = "tarvind", "0.2.0"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def _version():
+    """TARVIND_VERSION from CMakeLists.txt, the one place it is written."""
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        found = re.search(r"^set\(TARVIND_VERSION ([0-9]+\.[0-9]+\.[0-9]+)\)", f.read(), re.M)
+    if not found:
+        raise RuntimeError("no set(TARVIND_VERSION x.y.z) in CMakeLists.txt")
+    return found.group(1)
+
+
+NAME, VERSION = "tarvind", _version()
 
 
 def get_requires_for_build_wheel(config_settings=None):

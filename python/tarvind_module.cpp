@@ -6,8 +6,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -51,32 +49,14 @@ struct PyFramework {
 
 tarvind::Sem sem_of(const std::string& code) { return tarvind::sem_named(code); }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 tarvind::FileFormat format_of(const std::optional<std::string>& fmt) {
-  if (!fmt || fmt->empty()) return tarvind::FileFormat::AUTO;
-  const std::string f = lower(*fmt);
-  if (f == "apx") return tarvind::FileFormat::APX;
-  if (f == "tgf") return tarvind::FileFormat::TGF;
-  if (f == "i23" || f == "af") return tarvind::FileFormat::I23;
-  throw tarvind::Error("unknown format \"" + *fmt + "\" (use apx, tgf or i23)");
-}
-
-bool is_i23(const std::string& path, tarvind::FileFormat f) {
-  if (f != tarvind::FileFormat::AUTO) return f == tarvind::FileFormat::I23;
-  auto ends = [&](const std::string& t) {
-    return path.size() > t.size() && path.compare(path.size() - t.size(), t.size(), t) == 0;
-  };
-  return ends(".af") || ends(".i23");
+  return !fmt || fmt->empty() ? tarvind::FileFormat::AUTO : tarvind::file_format_named(*fmt);
 }
 
 PyFramework* load(const std::string& path, tarvind::FileFormat f) {
   auto* p = new PyFramework{tarvind::Framework::from_file(path, f), {}};
   // ICCMA 2023 arguments are numbers: they come back as ints.
-  if (is_i23(path, f))
+  if ((f == tarvind::FileFormat::AUTO ? tarvind::file_format_of(path) : f) == tarvind::FileFormat::I23)
     for (const std::string& k : p->fw.arguments()) p->objects.emplace(k, py::int_(std::stoll(k)));
   return p;
 }
@@ -91,63 +71,6 @@ std::vector<std::string> keys(PyFramework& af, const py::handle& arg) {
   for (const py::handle& a : arg) out.push_back(af.key(a));
   return out;
 }
-
-// The IPAFAIR Python interface: integer arguments, a fixed semantics, the
-// witness of the last credulous yes or sceptical no.
-class AFSolver {
- public:
-  AFSolver(const std::string& sigma, const std::optional<std::string>& af_file)
-      : sem(sem_of(sigma)) {
-    if (af_file) {
-      const tarvind::FileFormat f = is_i23(*af_file, tarvind::FileFormat::AUTO) ||
-                                            af_file->find('.') == std::string::npos
-                                        ? tarvind::FileFormat::I23
-                                        : tarvind::FileFormat::AUTO;
-      fw = tarvind::Framework::from_file(*af_file, f);
-    }
-  }
-  void add_argument(long long a) { edit([&] { fw.add_argument(positive(a)); }); }
-  void del_argument(long long a) { edit([&] { fw.remove_argument(positive(a)); }); }
-  void add_attack(long long s, long long t) {
-    edit([&] { fw.add_attack(positive(s), positive(t)); });
-  }
-  void del_attack(long long s, long long t) {
-    edit([&] { fw.remove_attack(positive(s), positive(t)); });
-  }
-  bool solve_cred(const std::vector<long long>& assumps) { return solve(assumps, false); }
-  bool solve_skept(const std::vector<long long>& assumps) { return solve(assumps, true); }
-  std::vector<long long> extract_witness() const {
-    if (!witness) throw tarvind::Error("no witness: the last solve was no credulous yes or sceptical no");
-    return *witness;
-  }
-
- private:
-  static std::string positive(long long a) {
-    if (a <= 0) throw tarvind::Error("arguments are positive integers, not " + std::to_string(a));
-    return std::to_string(a);
-  }
-  template <class F>
-  void edit(F&& f) {
-    witness.reset();
-    f();
-  }
-  bool solve(const std::vector<long long>& assumps, bool sceptical) {
-    witness.reset();
-    std::vector<std::string> names;
-    for (long long a : assumps) names.push_back(positive(a));
-    const tarvind::Verdict v = sceptical ? fw.sceptical(names, sem) : fw.credulous(names, sem);
-    if (v.witness) {
-      witness.emplace();
-      for (const std::string& k : *v.witness) witness->push_back(std::stoll(k));
-      std::sort(witness->begin(), witness->end());
-    }
-    return v.yes;
-  }
-
-  tarvind::Framework fw;
-  tarvind::Sem sem;
-  std::optional<std::vector<long long>> witness;
-};
 
 }  // namespace
 
@@ -274,20 +197,39 @@ PYBIND11_MODULE(tarvind, m) {
       py::arg("af"), py::arg("sem"), py::arg("mode") = "credulous",
       "Every argument's acceptance in one call: a dict name -> bool.");
 
+  // A bad edit raises tarvind.Error at once and leaves the solver usable
+  // (AFSolver::OnError::THROW), as a Python caller expects.
+  using tarvind::AFSolver;
   py::class_<AFSolver>(m, "AFSolver",
                        "The IPAFAIR Python interface: AFSolver(sigma, af_file=None) with sigma "
                        "one of AD, CO, PR, ST, SST, STG, ID (and GR) and an optional ICCMA 2023 file.")
-      .def(py::init<const std::string&, const std::optional<std::string>&>(), py::arg("sigma"),
-           py::arg("af_file") = py::none())
+      .def(py::init([](const std::string& sigma, const std::optional<std::string>& af_file) {
+             const tarvind::Sem sem = sem_of(sigma);
+             return af_file ? AFSolver::from_file(*af_file, sem, AFSolver::OnError::THROW)
+                            : AFSolver(sem, AFSolver::OnError::THROW);
+           }),
+           py::arg("sigma"), py::arg("af_file") = py::none())
       .def("add_argument", &AFSolver::add_argument, py::arg("arg"))
       .def("del_argument", &AFSolver::del_argument, py::arg("arg"),
            "Deletes the argument and its attacks.")
       .def("add_attack", &AFSolver::add_attack, py::arg("source"), py::arg("target"))
       .def("del_attack", &AFSolver::del_attack, py::arg("source"), py::arg("target"))
-      .def("solve_cred", &AFSolver::solve_cred, py::arg("assumps") = std::vector<long long>{},
-           "Whether some extension contains every argument of assumps.")
-      .def("solve_skept", &AFSolver::solve_skept, py::arg("assumps") = std::vector<long long>{},
-           "Whether every extension contains every argument of assumps.")
-      .def("extract_witness", &AFSolver::extract_witness,
-           "The arguments of the extension that showed the last credulous yes or sceptical no.");
+      .def(
+          "solve_cred",
+          [](AFSolver& s, const std::vector<long long>& a) { return s.solve_cred(a) == AFSolver::YES; },
+          py::arg("assumps") = std::vector<long long>{},
+          "Whether some extension contains every argument of assumps.")
+      .def(
+          "solve_skept",
+          [](AFSolver& s, const std::vector<long long>& a) { return s.solve_skept(a) == AFSolver::YES; },
+          py::arg("assumps") = std::vector<long long>{},
+          "Whether every extension contains every argument of assumps.")
+      .def(
+          "extract_witness",
+          [](AFSolver& s) {
+            auto w = s.witness();
+            if (!w) throw tarvind::Error("no witness: the last solve was no credulous yes or sceptical no");
+            return *w;
+          },
+          "The arguments of the extension that showed the last credulous yes or sceptical no.");
 }

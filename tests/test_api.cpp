@@ -163,11 +163,28 @@ TEST(Api, ErrorsSayWhat) {
       {message([] { tarvind::Framework::from_file("/nonexistent/x.apx"); }),
        "could not open \"/nonexistent/x.apx\""},
       {message([] { tarvind::Framework::from_file("x.txt"); }), "cannot tell the format"},
+      {message([] { tarvind::Framework::from_file("x.aba"); }), "cannot tell the format"},
+      {message([] { tarvind::file_format_named("aba"); }),
+       "unknown format \"aba\" (use apx, tgf or i23)"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got.substr(0, c.want.size()), c.want) << c.got;
   // A failed edit changes nothing.
   EXPECT_EQ(f.arguments(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(f.attacks().size(), 1u);
+}
+
+// Format names as the Python module takes them: the table's names and
+// endings, in any letter case.
+TEST(Api, FormatNames) {
+  using tarvind::FileFormat;
+  const std::pair<const char*, FileFormat> names[] = {
+      {"APX", FileFormat::APX}, {"tgf", FileFormat::TGF}, {"i23", FileFormat::I23},
+      {"Af", FileFormat::I23}};
+  for (const auto& [name, format] : names) EXPECT_EQ(tarvind::file_format_named(name), format) << name;
+  const std::pair<const char*, FileFormat> paths[] = {
+      {"d/g.apx", FileFormat::APX}, {"g.tgf", FileFormat::TGF}, {"g.af", FileFormat::I23},
+      {"g.i23", FileFormat::I23}};
+  for (const auto& [path, format] : paths) EXPECT_EQ(tarvind::file_format_of(path), format) << path;
 }
 
 // Files in each format, repeated attacks taken once; a removed name that

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tarvind/version.h"
 #include "tool.h"
 
 namespace {
@@ -56,13 +57,13 @@ const std::vector<std::string> ALL3 = {"parsing", "heuristic", "algorithm"};
 
 TEST(Driver, InformationalForms) {
   const auto banner = tool::run({});
-  EXPECT_EQ(banner.out.rfind("tarvind 0.2\n", 0), 0u);
+  EXPECT_EQ(banner.out.rfind("tarvind " TARVIND_VERSION_SHORT "\n", 0), 0u);
   EXPECT_EQ(std::count(banner.out.begin(), banner.out.end(), '\n'), 3);
   check({
       {{"--formats"}, "[apx,tgf,i23,aba]\n", "", {}},
       {{"--formats", "-p", "EE-GR"}, "[apx,tgf,i23,aba]\n", "", {}},
-      {{"--version"}, "tarvind 0.2\n", "", {}},
-      {{"--version", "--help"}, "tarvind 0.2\n", "", {}},
+      {{"--version"}, "tarvind " TARVIND_VERSION_SHORT "\n", "", {}},
+      {{"--version", "--help"}, "tarvind " TARVIND_VERSION_SHORT "\n", "", {}},
       {{"--problems"},
        "[EE-ST,EE-CO,EE-PR,SE-ST,SE-CO,SE-PR,SE-GR,DC-ST,DC-CO,DC-PR,DC-GR,DS-ST,DS-CO,DS-PR,"
        "EE-GR,DS-GR,EE-SST,SE-SST,DC-SST,DS-SST,EE-STG,SE-STG,DC-STG,DS-STG,EE-ID,SE-ID,DC-ID,"

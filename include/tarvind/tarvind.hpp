@@ -15,6 +15,11 @@
 // reader's message ("line 3: ..." for the ICCMA 2023 format, the undeclared
 // name for APX and TGF), a missing or repeated argument or attack, an
 // unknown semantics code.
+//
+// AFSolver is the incremental IPAFAIR solver (arguments are positive
+// numbers, a fixed semantics, assumptions for one solve, the witness of the
+// last answer, the error state); the C functions of ipafair.h and the
+// Python module's AFSolver are thin wrappers of it.
 #pragma once
 
 #include <initializer_list>
@@ -25,9 +30,19 @@
 #include <utility>
 #include <vector>
 
+// What libtarvind.so exports: the classes and functions marked with it.
+// Everything else in the library is built with hidden visibility.
+#ifndef TARVIND_API
+#if defined(__GNUC__)
+#define TARVIND_API __attribute__((visibility("default")))
+#else
+#define TARVIND_API
+#endif
+#endif
+
 namespace tarvind {
 
-class Error : public std::runtime_error {
+class TARVIND_API Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -35,8 +50,8 @@ class Error : public std::runtime_error {
 // The semantics, by their ICCMA codes.
 enum class Sem { AD, CO, PR, ST, GR, SST, STG, ID };
 // "AD", "CO", ...; sem_named throws Error for any other text.
-const char* code_of(Sem sem);
-Sem sem_named(const std::string& code);
+TARVIND_API const char* code_of(Sem sem);
+TARVIND_API Sem sem_named(const std::string& code);
 
 enum class Acceptance { CREDULOUS, SCEPTICAL };
 
@@ -44,6 +59,10 @@ enum class Acceptance { CREDULOUS, SCEPTICAL };
 // (p af N, then "i j" lines; arguments named "1" to "N"). AUTO: by the file
 // name's ending (.apx, .tgf, .af or .i23).
 enum class FileFormat { AUTO, APX, TGF, I23 };
+// By name ("apx", "tgf", "i23" or "af", in any letter case) and by a file
+// name's ending; both throw Error when they name no format.
+TARVIND_API FileFormat file_format_named(const std::string& name);
+TARVIND_API FileFormat file_format_of(const std::string& path);
 
 // An extension: names in the order the arguments were first added.
 using Extension = std::vector<std::string>;
@@ -55,7 +74,7 @@ struct Verdict {
   std::optional<Extension> witness;
 };
 
-class Framework {
+class TARVIND_API Framework {
  public:
   Framework();
   ~Framework();
@@ -102,6 +121,69 @@ class Framework {
   // Every argument's acceptance in one call, in the order of arguments().
   std::vector<std::pair<std::string, bool>> accepted(Sem sem,
                                                      Acceptance mode = Acceptance::CREDULOUS);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+// The IPAFAIR solver: one framework of numbered arguments that changes
+// between solves. Its state: the semantics (CO until set), the assumptions
+// of the next solve, the last answer and its witness (both until the next
+// edit or solve), and the error state.
+class TARVIND_API AFSolver {
+ public:
+  // How a bad call shows. STATE, as IPAFAIR: the call does nothing, the
+  // solver is in the error state and every later solve answers ERROR.
+  // THROW: the call throws Error with the reason; the framework and the
+  // semantics stay as they were.
+  // Bad calls: a non-positive argument, adding an argument or attack that
+  // exists, deleting one that does not, an attack with a missing end, a
+  // value no Sem has. An assumed argument that is missing (or not positive)
+  // fails only that solve: it answers ERROR (STATE) or throws (THROW).
+  enum class OnError { STATE, THROW };
+  // IPAFAIR's codes; NONE: no solve since the last edit.
+  enum Answer : int { ERROR = -1, NONE = 0, YES = 10, NO = 20 };
+
+  explicit AFSolver(Sem sem = Sem::CO, OnError on_error = OnError::STATE);
+  // The framework of a file whose arguments are positive numbers; AUTO:
+  // ICCMA 2023 for a path without a '.', otherwise by the name's ending.
+  // Throws Error whatever on_error says, as there is no solver to hold it.
+  static AFSolver from_file(const std::string& path, Sem sem = Sem::CO,
+                            OnError on_error = OnError::STATE,
+                            FileFormat format = FileFormat::AUTO);
+  ~AFSolver();
+  AFSolver(AFSolver&&) noexcept;
+  AFSolver& operator=(AFSolver&&) noexcept;
+  AFSolver(const AFSolver&) = delete;
+  AFSolver& operator=(const AFSolver&) = delete;
+
+  void set_semantics(Sem sem);
+  Sem semantics() const;
+  void add_argument(long long arg);
+  void del_argument(long long arg);  // and its attacks
+  void add_attack(long long source, long long target);
+  void del_attack(long long source, long long target);
+
+  // Adds to the assumptions of the next solve only.
+  void assume(long long arg);
+  // Some extension / every extension holds every assumed argument.
+  Answer solve_cred();
+  Answer solve_skept();
+  // The same after assuming each of `assumptions`.
+  Answer solve_cred(const std::vector<long long>& assumptions);
+  Answer solve_skept(const std::vector<long long>& assumptions);
+  Answer last_answer() const;
+
+  // After a credulous YES or a sceptical NO: arg when arg is in the
+  // extension that shows it, -arg when not; 0 without such an answer or for
+  // an argument that is missing.
+  long long val(long long arg);
+  // That extension's arguments, ascending; nothing without such an answer.
+  std::optional<std::vector<long long>> witness();
+
+  bool failed() const;               // in the error state
+  const std::string& error() const;  // why, or empty
 
  private:
   struct Impl;

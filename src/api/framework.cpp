@@ -1,62 +1,13 @@
 // The C++ face: names over the dynamic solver's slots. A name keeps its
 // slot for the framework's life, so removing and adding it again reuses it.
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <unordered_map>
 
-#include "io/i23.h"
-#include "io/parser.h"
-#include "model/AAF.h"
+#include "api/common.h"
 #include "dynamic/dynamic_solver.h"
+#include "model/AAF.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
-
-namespace {
-
-struct SemRow {
-  Sem sem;
-  const char* code;
-  Semantics internal;
-};
-
-constexpr SemRow SEMS[] = {
-    {Sem::AD, "AD", Semantics::AD},   {Sem::CO, "CO", Semantics::CO},
-    {Sem::PR, "PR", Semantics::PR},   {Sem::ST, "ST", Semantics::ST},
-    {Sem::GR, "GR", Semantics::GR},   {Sem::SST, "SST", Semantics::SST},
-    {Sem::STG, "STG", Semantics::STG}, {Sem::ID, "ID", Semantics::ID},
-};
-
-const SemRow& row(Sem s) {
-  for (const SemRow& r : SEMS)
-    if (r.sem == s) return r;
-  throw Error("unknown semantics");
-}
-
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
-
-bool ends_with(const std::string& s, const char* tail) {
-  const std::string t(tail);
-  return s.size() > t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
-FileFormat format_of_path(const std::string& path) {
-  if (ends_with(path, ".apx")) return FileFormat::APX;
-  if (ends_with(path, ".tgf")) return FileFormat::TGF;
-  if (ends_with(path, ".af") || ends_with(path, ".i23")) return FileFormat::I23;
-  throw Error("cannot tell the format of " + quoted(path) + " from its name");
-}
-
-}  // namespace
-
-const char* code_of(Sem sem) { return row(sem).code; }
-
-Sem sem_named(const std::string& code) {
-  for (const SemRow& r : SEMS)
-    if (code == r.code) return r.sem;
-  throw Error("unknown semantics " + quoted(code) + " (use AD, CO, PR, ST, GR, SST, STG or ID)");
-}
 
 struct Framework::Impl {
   DynamicSolver solver;
@@ -66,7 +17,7 @@ struct Framework::Impl {
   int slot(const std::string& name) const {
     const auto it = slot_of.find(name);
     if (it == slot_of.end() || !solver.has_argument(it->second))
-      throw Error("no argument " + quoted(name));
+      throw Error("no argument " + in_quotes(name));
     return it->second;
   }
   int slot_or_new(const std::string& name) {
@@ -115,38 +66,21 @@ Framework::Framework(Framework&&) noexcept = default;
 Framework& Framework::operator=(Framework&&) noexcept = default;
 
 Framework Framework::from_text(const std::string& text, FileFormat format) {
-  if (format == FileFormat::AUTO) throw Error("from_text needs a format");
-  std::istringstream in(text);
-  AAF aaf;
-  if (format == FileFormat::I23) {
-    if (const auto fault = parseI23(aaf, in)) throw Error(*fault);
-  } else {
-    const auto bad = format == FileFormat::APX ? parseAPX(aaf, in) : parseTGF(aaf, in);
-    if (bad) throw Error("attack names an undeclared argument " + quoted(*bad));
-  }
   Framework f;
-  f.impl->load(aaf);
+  f.impl->load(read_framework_text(text, format));
   return f;
 }
 
 Framework Framework::from_file(const std::string& path, FileFormat format) {
-  if (format == FileFormat::AUTO) format = format_of_path(path);
-  std::ifstream in(path, std::ios::in | std::ios::binary);
-  if (!in) throw Error("could not open " + quoted(path));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Error("could not read " + quoted(path));
-  try {
-    return from_text(text.str(), format);
-  } catch (const Error& e) {
-    throw Error(path + ": " + e.what());
-  }
+  Framework f;
+  f.impl->load(read_framework_file(path, format));
+  return f;
 }
 
 void Framework::add_argument(const std::string& name) {
   const auto it = impl->slot_of.find(name);
   if (it != impl->slot_of.end() && impl->solver.has_argument(it->second))
-    throw Error("argument " + quoted(name) + " exists already");
+    throw Error("argument " + in_quotes(name) + " exists already");
   impl->solver.add_argument(impl->slot_or_new(name));
 }
 
@@ -155,7 +89,7 @@ void Framework::add_argument(long long number) { add_argument(std::to_string(num
 void Framework::add_attack(const std::string& from, const std::string& to) {
   const int f = impl->slot(from), t = impl->slot(to);
   if (impl->solver.has_attack(f, t))
-    throw Error("attack " + quoted(from) + " -> " + quoted(to) + " exists already");
+    throw Error("attack " + in_quotes(from) + " -> " + in_quotes(to) + " exists already");
   impl->solver.add_attack(f, t);
 }
 
@@ -170,7 +104,7 @@ void Framework::remove_argument(const std::string& name) {
 void Framework::remove_attack(const std::string& from, const std::string& to) {
   const int f = impl->slot(from), t = impl->slot(to);
   if (!impl->solver.has_attack(f, t))
-    throw Error("no attack " + quoted(from) + " -> " + quoted(to));
+    throw Error("no attack " + in_quotes(from) + " -> " + in_quotes(to));
   impl->solver.remove_attack(f, t);
 }
 
@@ -195,7 +129,7 @@ std::vector<std::pair<std::string, std::string>> Framework::attacks() const {
 }
 
 std::optional<Extension> Framework::some_extension(Sem sem) {
-  const auto exts = impl->solver.extensions(row(sem).internal, 1);
+  const auto exts = impl->solver.extensions(engine_semantics(sem), 1);
   if (exts.empty()) return std::nullopt;
   return impl->named(exts.front());
 }
@@ -203,7 +137,7 @@ std::optional<Extension> Framework::some_extension(Sem sem) {
 std::vector<Extension> Framework::extensions(Sem sem, int max_count) {
   if (max_count < 0) throw Error("max_count must not be negative");
   std::vector<Extension> out;
-  for (const auto& e : impl->solver.extensions(row(sem).internal, max_count))
+  for (const auto& e : impl->solver.extensions(engine_semantics(sem), max_count))
     out.push_back(impl->named(e));
   return out;
 }
@@ -213,7 +147,7 @@ Verdict Framework::credulous(const std::string& argument, Sem sem) {
 }
 
 Verdict Framework::credulous(const std::vector<std::string>& arguments, Sem sem) {
-  return impl->verdict(impl->solver.credulous(row(sem).internal, impl->slots(arguments)));
+  return impl->verdict(impl->solver.credulous(engine_semantics(sem), impl->slots(arguments)));
 }
 
 Verdict Framework::sceptical(const std::string& argument, Sem sem) {
@@ -221,12 +155,12 @@ Verdict Framework::sceptical(const std::string& argument, Sem sem) {
 }
 
 Verdict Framework::sceptical(const std::vector<std::string>& arguments, Sem sem) {
-  return impl->verdict(impl->solver.sceptical(row(sem).internal, impl->slots(arguments)));
+  return impl->verdict(impl->solver.sceptical(engine_semantics(sem), impl->slots(arguments)));
 }
 
 std::vector<std::pair<std::string, bool>> Framework::accepted(Sem sem, Acceptance mode) {
   const std::vector<char> yes =
-      impl->solver.accepted(row(sem).internal, mode == Acceptance::SCEPTICAL);
+      impl->solver.accepted(engine_semantics(sem), mode == Acceptance::SCEPTICAL);
   std::vector<std::pair<std::string, bool>> out;
   for (int a : impl->solver.arguments()) out.emplace_back(impl->names[a], yes[a] != 0);
   return out;

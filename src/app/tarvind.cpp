@@ -31,6 +31,7 @@
 #include "model/Pred.h"
 #include "model/aba.h"
 #include "aba/aba_solver.h"
+#include "tarvind/version.h"
 
 namespace tarvind {
 
@@ -305,7 +306,7 @@ bool take_flag(int& argcnt, char** args, const std::string& flag) {
   return found;
 }
 
-const char* const VERSION = "tarvind 0.2";
+const char* const VERSION = "tarvind " TARVIND_VERSION_SHORT;
 
 void print_banner() {
   std::cout << VERSION << "\n"

@@ -1,6 +1,8 @@
 // A C++ client of the installed package: exits 0 when the answers on
-// a <-> b, b -> c are right and an error comes through as tarvind::Error.
+// a <-> b, b -> c are right, an error comes through as tarvind::Error, and
+// AFSolver keeps its error state or throws as asked.
 #include <tarvind/tarvind.hpp>
+#include <tarvind/version.h>
 
 #include <iostream>
 
@@ -18,10 +20,24 @@ int main() {
   } catch (const tarvind::Error& e) {
     caught = std::string(e.what()).find("exists already") != std::string::npos;
   }
-  if (exts.size() != 2 || v.yes || !v.witness || !caught) {
+  tarvind::AFSolver s(tarvind::Sem::PR);
+  s.add_argument(1);
+  s.add_argument(2);
+  s.add_attack(1, 2);
+  const bool answered = s.solve_cred({2}) == tarvind::AFSolver::NO && !s.failed();
+  s.add_argument(1);
+  const bool in_error = s.failed() && s.solve_cred() == tarvind::AFSolver::ERROR;
+  tarvind::AFSolver t(tarvind::Sem::PR, tarvind::AFSolver::OnError::THROW);
+  bool thrown = false;
+  try {
+    t.del_argument(3);
+  } catch (const tarvind::Error& e) {
+    thrown = std::string(e.what()) == "no argument \"3\"";
+  }
+  if (exts.size() != 2 || v.yes || !v.witness || !caught || !answered || !in_error || !thrown) {
     std::cout << "wrong answers\n";
     return 1;
   }
-  std::cout << "ok\n";
+  std::cout << "ok " << TARVIND_VERSION << "\n";
   return 0;
 }

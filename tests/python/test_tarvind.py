@@ -167,6 +167,27 @@ class Errors(unittest.TestCase):
         with self.assertRaises(TypeError):
             af.add_argument(1.5)
 
+    def test_afsolver_raises_and_goes_on(self):
+        """A bad call raises at once and leaves the solver as it was (no error state)."""
+        s = tarvind.AFSolver("GR")
+        s.add_argument(1)
+        s.add_argument(2)
+        s.add_attack(1, 2)
+        bad = [
+            (lambda: s.add_argument(1), 'argument "1" exists already'),
+            (lambda: s.add_attack(1, 2), 'attack "1" -> "2" exists already'),
+            (lambda: s.del_attack(2, 1), 'no attack "2" -> "1"'),
+            (lambda: s.add_argument(0), "arguments are positive integers, not 0"),
+            (lambda: s.solve_cred([1, 3]), 'no argument "3"'),
+        ]
+        for call, text in bad:
+            with self.assertRaises(tarvind.Error) as cm:
+                call()
+            self.assertIn(text, str(cm.exception))
+            self.assertTrue(s.solve_cred([1]))
+            self.assertEqual(s.extract_witness(), [1])
+            self.assertFalse(s.solve_cred([2]))
+
     def test_reader_messages_and_names(self):
         with tempfile.TemporaryDirectory() as d:
             bad = os.path.join(d, "bad.af")
@@ -181,12 +202,16 @@ class Errors(unittest.TestCase):
             with self.assertRaises(tarvind.Error) as cm:
                 tarvind.Framework.from_file(apx, "apx")
             self.assertIn('undeclared argument "q"', str(cm.exception))
+            with self.assertRaises(tarvind.Error) as cm:
+                tarvind.Framework.from_file(apx, "aba")
+            self.assertIn('unknown format "aba" (use apx, tgf or i23)', str(cm.exception))
             good = os.path.join(d, "good.af")
             with open(good, "w") as f:
                 f.write("p af 3\n1 2\n2 3\n")
-            af = tarvind.Framework.from_file(good)
-            self.assertEqual(af.arguments(), [1, 2, 3])  # ICCMA 2023 names are ints
-            self.assertEqual(tarvind.some_extension(af, "GR"), {1, 3})
+            for fmt in (None, "AF", "i23"):
+                af = tarvind.Framework.from_file(good, fmt)
+                self.assertEqual(af.arguments(), [1, 2, 3])  # ICCMA 2023 names are ints
+                self.assertEqual(tarvind.some_extension(af, "GR"), {1, 3})
         mixed = tarvind.Framework([(1, "x")])
         self.assertEqual(mixed.arguments(), [1, "x"])
         self.assertEqual(tarvind.extensions(mixed, "ST"), [{1}])
