@@ -113,7 +113,7 @@ struct Run {
   std::unique_ptr<AttackRelation> ar;
   std::unique_ptr<Heuristic> heuristic;
   std::unique_ptr<Solver> solver;
-  AbaFramework aba;
+  ABAF aba;
   std::unique_ptr<AbaSolver> aba_solver;
 };
 
@@ -173,7 +173,7 @@ bool run_aba_task(const Options& o, Run& run) {
     return !fault;
   });
   if (!read) return false;
-  const AbaFramework& aba = run.aba;
+  const ABAF& aba = run.aba;
   if (o.debug())
     std::cerr << o.format_text << " ; " << o.problem_text << "-" << o.semantics_text
               << " ; |atoms| = " << aba.atom_cnt() << " ; |assumptions| = " << aba.assumptions().size()
