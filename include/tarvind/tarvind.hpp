@@ -109,3 +109,4 @@ class Framework {
 };
 
 }  // namespace tarvind
+#include "tarvind/aba.hpp"  // after the types it uses
