@@ -1,7 +1,7 @@
 // tarvind::AbaFramework against the ABA brute force: random frameworks,
 // built in code or read from text, changed by random edits, and after each
-// batch every verb under every ABA semantics, asked in a random order on
-// the same object (its solvers carry state from one question to the next).
+// edit every verb under ABA semantics, asked in a random order on the same
+// object (its solvers carry state from one question to the next).
 // Then the errors and what they say, and files.
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -73,8 +73,10 @@ std::string pick(std::mt19937& rng, const C& c) {
   return *it;
 }
 
-// One valid edit, applied to both.
+// One valid edit, applied to both. Contraries are often other
+// assumptions, for conflicts and so several extensions.
 void random_edit(std::mt19937& rng, State& s, tarvind::AbaFramework& f, int universe) {
+  auto contrary = [&] { return !s.assumptions.empty() && rng() % 2 ? pick(rng, s.assumptions) : pick(rng, s.atoms); };
   for (;;) {
     const std::string a = std::to_string(1 + rng() % universe);
     const bool has = s.atoms.count(a) != 0;
@@ -101,7 +103,7 @@ void random_edit(std::mt19937& rng, State& s, tarvind::AbaFramework& f, int univ
         if (!has || s.assumptions.count(a) || s.heads(a)) continue;
         s.assumptions.insert(a);
         if (rng() % 4 != 0) {
-          const std::string c = pick(rng, s.atoms);
+          const std::string c = contrary();
           s.contrary[a] = c;
           f.add_assumption(a, c);
         } else {
@@ -120,7 +122,7 @@ void random_edit(std::mt19937& rng, State& s, tarvind::AbaFramework& f, int univ
           s.contrary.erase(a);
           f.remove_contrary(a);
         } else {
-          s.contrary[a] = pick(rng, s.atoms);
+          s.contrary[a] = contrary();
           f.set_contrary(a, s.contrary[a]);
         }
         return;
@@ -153,9 +155,10 @@ using Ext = Names;
 
 Ext names_of(const tarvind::Extension& e) { return Ext(e.begin(), e.end()); }
 
-// Every verb under every ABA semantics, in a random order; false after the
+// Every verb under the semantics `sems`, in a random order; false after the
 // first failure.
-bool agrees(std::mt19937& rng, tarvind::AbaFramework& f, const State& s, const std::string& where) {
+bool agrees(std::mt19937& rng, tarvind::AbaFramework& f, const State& s, const std::string& where,
+            const std::vector<Sem>& sems) {
   const std::vector<std::string> order = f.atoms();
   if (Names(order.begin(), order.end()) != s.atoms) {
     ADD_FAILURE() << "atoms " << where;
@@ -178,7 +181,7 @@ bool agrees(std::mt19937& rng, tarvind::AbaFramework& f, const State& s, const s
       if (!th[id.at(q)]) return false;
     return true;
   };
-  for (const Sem sem : ABA_SEMS) {
+  for (const Sem sem : sems) {
     std::set<Ext> want;
     switch (sem) {
       case Sem::AD: for (const auto& x : e.ad) want.insert(ext_of(x)); break;
@@ -283,34 +286,60 @@ bool agrees(std::mt19937& rng, tarvind::AbaFramework& f, const State& s, const s
 TEST(AbaApi, EditsAndEveryVerbMatchBruteForce) {
   const unsigned seed = 4711;
   std::mt19937 rng(seed);
-  for (int run = 0; run < 40; ++run) {
-    const int universe = 4 + run % 7;
+  for (int run = 0; run < 60; ++run) {
+    const int universe = 6 + run % 7;
+    // A random start, read from text or built in code (its repeated rules
+    // skipped), then edits; atoms "1" .. "N" either way.
+    const ABAF start = aba_oracle::random_framework(rng, universe - run % 3, 0.6);
+    auto nm = [](atom_t a) { return std::to_string(a + 1); };
     State s;
+    for (atom_t a = 0; a < start.atom_cnt(); ++a) s.atoms.insert(nm(a));
+    for (atom_t a : start.assumptions()) {
+      s.assumptions.insert(nm(a));
+      if (start.contrary(a) >= 0) s.contrary[nm(a)] = nm(start.contrary(a));
+    }
+    for (int r = 0; r < start.rule_cnt(); ++r) {
+      Names body;
+      for (const atom_t* b = start.body_begin(r); b != start.body_end(r); ++b) body.insert(nm(*b));
+      s.rules.insert({nm(start.head(r)), body});
+    }
     tarvind::AbaFramework f;
     if (run % 2) {
-      // Read from text: atoms "1" .. "N", the state taken from the oracle's framework.
-      const ABAF start = aba_oracle::random_framework(rng, universe - 1 - run % 3, 0.4);
       f = tarvind::AbaFramework::from_text(aba_oracle::to_text(start));
-      auto nm = [](atom_t a) { return std::to_string(a + 1); };
-      for (atom_t a = 0; a < start.atom_cnt(); ++a) s.atoms.insert(nm(a));
+    } else {
+      for (atom_t a = 0; a < start.atom_cnt(); ++a) f.add_atom(a + 1);
       for (atom_t a : start.assumptions()) {
-        s.assumptions.insert(nm(a));
-        if (start.contrary(a) >= 0) s.contrary[nm(a)] = nm(start.contrary(a));
+        f.add_assumption(nm(a));
+        if (start.contrary(a) >= 0) f.set_contrary(nm(a), nm(start.contrary(a)));
       }
       for (int r = 0; r < start.rule_cnt(); ++r) {
-        Names body;
-        for (const atom_t* b = start.body_begin(r); b != start.body_end(r); ++b) body.insert(nm(*b));
-        s.rules.insert({nm(start.head(r)), body});
+        std::vector<std::string> body;
+        for (const atom_t* b = start.body_end(r); b != start.body_begin(r);) body.push_back(nm(*--b));
+        if (!f.has_rule(nm(start.head(r)), body)) f.add_rule(nm(start.head(r)), body);
       }
     }
-    for (int step = 0; step < 24; ++step) {
-      if (step % 4 == 0) {
-        const std::string where = "seed " + std::to_string(seed) + " run " + std::to_string(run) + " step " +
-                                  std::to_string(step) + ": " + s.describe();
-        ASSERT_EQ(f.rules().size(), s.rules.size()) << where;
-        ASSERT_EQ(f.assumptions().size(), s.assumptions.size()) << where;
-        if (!agrees(rng, f, s, where)) return;
+    // Some pairs of assumptions made contraries of each other: conflicts,
+    // so several extensions.
+    std::vector<std::string> as(s.assumptions.begin(), s.assumptions.end());
+    std::shuffle(as.begin(), as.end(), rng);
+    for (size_t i = 0; i + 1 < as.size(); i += 2)
+      if (rng() % 3) {
+        s.contrary[as[i]] = as[i + 1];
+        s.contrary[as[i + 1]] = as[i];
+        f.set_contrary(as[i], as[i + 1]);
+        f.set_contrary(as[i + 1], as[i]);
       }
+    // Questions after every edit, so that each kind of edit is the only one
+    // between two questions somewhere: every semantics after each fourth,
+    // one otherwise.
+    for (int step = 0; step < 24; ++step) {
+      std::vector<Sem> sems(std::begin(ABA_SEMS), std::end(ABA_SEMS));
+      if (step % 4) sems = {sems[rng() % sems.size()]};
+      const std::string where = "seed " + std::to_string(seed) + " run " + std::to_string(run) + " step " +
+                                std::to_string(step) + ": " + s.describe();
+      ASSERT_EQ(f.rules().size(), s.rules.size()) << where;
+      ASSERT_EQ(f.assumptions().size(), s.assumptions.size()) << where;
+      if (!agrees(rng, f, s, where, sems)) return;
       random_edit(rng, s, f, universe);
     }
   }
