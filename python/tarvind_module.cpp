@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "aba_bindings.h"
 #include "tarvind/tarvind.hpp"
 
 namespace py = pybind11;
@@ -290,4 +291,5 @@ PYBIND11_MODULE(tarvind, m) {
            "Whether every extension contains every argument of assumps.")
       .def("extract_witness", &AFSolver::extract_witness,
            "The arguments of the extension that showed the last credulous yes or sceptical no.");
+  register_aba(m);
 }
