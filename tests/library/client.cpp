@@ -1,5 +1,6 @@
 // A C++ client of the installed package: exits 0 when the answers on
-// a <-> b, b -> c are right and an error comes through as tarvind::Error.
+// a <-> b, b -> c and on a small ABA framework are right and an error
+// comes through as tarvind::Error.
 #include <tarvind/tarvind.hpp>
 
 #include <iostream>
@@ -18,7 +19,11 @@ int main() {
   } catch (const tarvind::Error& e) {
     caught = std::string(e.what()).find("exists already") != std::string::npos;
   }
-  if (exts.size() != 2 || v.yes || !v.witness || !caught) {
+  // Flat ABA: assumptions 1 and 2 contrary to each other, 3 <- 1.
+  tarvind::AbaFramework g = tarvind::AbaFramework::from_text("p aba 3\na 1\na 2\nc 1 2\nc 2 1\nr 3 1\n");
+  const bool aba_ok = g.extensions(tarvind::Sem::ST).size() == 2 && g.credulous("3", tarvind::Sem::PR).yes &&
+                      !g.sceptical("3", tarvind::Sem::PR).yes;
+  if (exts.size() != 2 || v.yes || !v.witness || !caught || !aba_ok) {
     std::cout << "wrong answers\n";
     return 1;
   }
