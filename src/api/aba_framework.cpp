@@ -177,7 +177,7 @@ struct AbaFramework::Impl {
   }
 
   Verdict ask(const std::vector<std::string>& names, Sem sem, bool sceptical) {
-    aba_index(sem);
+    aba_index(sem);  // a semantics' fault before an atom's, whatever the set
     std::vector<int> slots;
     for (const std::string& a : names) slots.push_back(slot(a));
     if (slots.size() == 1) {
