@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzz::text_of(data, size);
   if (declares_too_many(text)) return 0;
   std::istringstream in(text);
-  AbaFramework aba;
+  ABAF aba;
   const auto fault = parseABA(aba, in);
   if (fault) {
     FUZZ_CHECK(fault->rfind("line ", 0) == 0);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "aba_bindings.h"
 #include "tarvind/tarvind.hpp"
 
 namespace py = pybind11;
@@ -232,4 +233,5 @@ PYBIND11_MODULE(tarvind, m) {
             return *w;
           },
           "The arguments of the extension that showed the last credulous yes or sceptical no.");
+  register_aba(m);
 }

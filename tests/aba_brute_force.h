@@ -27,7 +27,7 @@ struct Expected {
 };
 
 // Th(S) by rounds until nothing changes.
-inline std::vector<char> theory(const AbaFramework& f, const extension_t& s) {
+inline std::vector<char> theory(const ABAF& f, const extension_t& s) {
   std::vector<char> th(f.atom_cnt(), 0);
   for (atom_t a : s) th[a] = 1;
   for (bool changed = true; changed;) {
@@ -49,7 +49,7 @@ inline bool subset(const extension_t& a, const extension_t& b) {
   return true;
 }
 
-inline Expected brute_force(const AbaFramework& f) {
+inline Expected brute_force(const ABAF& f) {
   const std::vector<atom_t> as = f.assumptions();
   const int k = static_cast<int>(as.size());
   Expected e;
@@ -100,8 +100,8 @@ inline Expected brute_force(const AbaFramework& f) {
 // `atoms` atoms (at least 1), about `assumption_share` of them assumptions
 // (at most 12), contraries from all atoms (some missing), rules with bodies
 // of 0 to 3 atoms drawn from all atoms, the head included sometimes.
-inline AbaFramework random_framework(std::mt19937& rng, int atoms, double assumption_share) {
-  AbaFramework f;
+inline ABAF random_framework(std::mt19937& rng, int atoms, double assumption_share) {
+  ABAF f;
   f.reset(atoms);
   std::uniform_real_distribution<double> coin(0, 1);
   std::uniform_int_distribution<int> pick(0, atoms - 1);
@@ -128,7 +128,7 @@ inline AbaFramework random_framework(std::mt19937& rng, int atoms, double assump
 }
 
 // The framework in the ICCMA ABA format.
-inline std::string to_text(const AbaFramework& f) {
+inline std::string to_text(const ABAF& f) {
   std::string out = "p aba " + std::to_string(f.atom_cnt()) + "\n";
   for (atom_t a : f.assumptions()) out += "a " + std::to_string(a + 1) + "\n";
   for (atom_t a : f.assumptions())

@@ -9,8 +9,8 @@ foreach(v NM LIB HEADER)
   endif()
 endforeach()
 
-# The public C++ API of include/tarvind/tarvind.hpp.
-set(classes Error Framework AFSolver)
+# The public C++ API of include/tarvind/tarvind.hpp and aba.hpp.
+set(classes Error Framework AFSolver AbaFramework)
 set(functions code_of sem_named file_format_named file_format_of)
 
 file(READ "${HEADER}" header)

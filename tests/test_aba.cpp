@@ -31,12 +31,12 @@ const Extensions& expected_of(const aba_oracle::Expected& e, Semantics s, Extens
   }
 }
 
-bool derives(const AbaFramework& f, const extension_t& s, atom_t q) { return aba_oracle::theory(f, s)[q] != 0; }
+bool derives(const ABAF& f, const extension_t& s, atom_t q) { return aba_oracle::theory(f, s)[q] != 0; }
 
 // Every answer of one framework under one semantics: EE and SE on fresh
 // solvers, then DC and DS of every atom on one solver, as the library may
 // use it.
-void check_framework(const AbaFramework& f, const std::string& context) {
+void check_framework(const ABAF& f, const std::string& context) {
   const aba_oracle::Expected e = aba_oracle::brute_force(f);
   for (const Semantics sem : ABA) {
     Extensions gr;
@@ -81,7 +81,7 @@ TEST(Aba, EveryTaskAgreesWithTheBruteForce) {
   for (int round = 0; round < 400; ++round) {
     const int atoms = 1 + round % 16;
     const double share = 0.2 + 0.6 * ((round / 16) % 4) / 3.0;
-    const AbaFramework f = aba_oracle::random_framework(rng, atoms, share);
+    const ABAF f = aba_oracle::random_framework(rng, atoms, share);
     check_framework(f, "round " + std::to_string(round));
     if (HasFailure()) break;
   }
@@ -113,14 +113,14 @@ TEST(Aba, CyclesAndEdgeCases) {
       {"contrary is another assumption", 2, {0, 1}, {{0, 1}, {1, 0}}, {}},
   };
   for (const Case& c : cases) {
-    AbaFramework f;
+    ABAF f;
     f.reset(c.atoms);
     for (atom_t a : c.assumptions) f.add_assumption(a);
     for (const auto& [a, x] : c.contraries) f.set_contrary(a, x);
     for (const auto& r : c.rules) f.add_rule(r[0], r.data() + 1, static_cast<int>(r.size()) - 1);
     check_framework(f, c.name);
   }
-  AbaFramework empty;
+  ABAF empty;
   empty.reset(0);
   for (const Semantics sem : ABA) {
     AbaSolver s(empty, sem);
@@ -137,7 +137,7 @@ TEST(Aba, RelationsBetweenSemantics) {
   std::mt19937 rng(7);
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    AbaFramework f;
+    ABAF f;
     {
       // 40 to 60 atoms, a third assumptions, cyclic bodies of 1 to 3 atoms.
       const int n = 40 + round % 21;

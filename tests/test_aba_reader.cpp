@@ -12,13 +12,13 @@ using namespace tarvind;
 
 namespace {
 
-std::optional<std::string> read(const std::string& text, AbaFramework& f) {
+std::optional<std::string> read(const std::string& text, ABAF& f) {
   std::istringstream in(text);
   return parseABA(f, in);
 }
 
 TEST(AbaReader, ReadsTheFormat) {
-  AbaFramework f;
+  ABAF f;
   const std::string text =
       "# a comment first\n"
       "p aba 5\n"
@@ -83,7 +83,7 @@ TEST(AbaReader, FirstFaultEndsTheRead) {
       {"p aba 2\nr 2 " + long_token + "\n", "line 2: \"" + long_token.substr(0, 200) + "...\" is not a decimal integer"},
   };
   for (const auto& c : cases) {
-    AbaFramework f;
+    ABAF f;
     EXPECT_EQ(read(c.text, f), std::optional<std::string>(c.fault)) << c.text;
   }
 }

@@ -140,7 +140,7 @@ TEST(DriverAba, RandomFrameworksThroughTheBinary) {
   std::mt19937 rng(99);
   const char* const sems[] = {"AD", "CO", "PR", "ST", "GR"};
   for (int round = 0; round < 6; ++round) {
-    const AbaFramework f = aba_oracle::random_framework(rng, 5 + round, 0.5);
+    const ABAF f = aba_oracle::random_framework(rng, 5 + round, 0.5);
     const aba_oracle::Expected e = aba_oracle::brute_force(f);
     const std::string path = tool::write_file("random" + std::to_string(round) + ".aba", aba_oracle::to_text(f));
     SCOPED_TRACE(aba_oracle::to_text(f));

@@ -191,3 +191,4 @@ class TARVIND_API AFSolver {
 };
 
 }  // namespace tarvind
+#include "tarvind/aba.hpp"  // after the types it uses

@@ -10,7 +10,7 @@ namespace {
 // Th of the assumptions a with pick(a).
 template <class Pick>
 std::vector<char> theory(AbaDerivation& d, Pick pick) {
-  const AbaFramework& f = d.framework;
+  const ABAF& f = d.framework;
   std::vector<char> start(f.atom_cnt(), 0), out;
   for (atom_t a = 0; a < f.atom_cnt(); ++a) start[a] = f.is_assumption(a) && pick(a);
   d.derive(start, out);
@@ -19,7 +19,7 @@ std::vector<char> theory(AbaDerivation& d, Pick pick) {
 
 }  // namespace
 
-void AbaEncoding::build(const AbaFramework& f, SatInstance& sat, Base base,
+void AbaEncoding::build(const ABAF& f, SatInstance& sat, Base base,
                         const std::vector<signed char>& fixed) {
   fw = &f;
   const int n = f.atom_cnt();
@@ -99,7 +99,7 @@ void AbaEncoding::build(const AbaFramework& f, SatInstance& sat, Base base,
 
 void AbaEncoding::build_copy(Copy& c, SatInstance& sat, const std::vector<char>& lower,
                              const std::vector<char>& upper, bool exact) {
-  const AbaFramework& f = *fw;
+  const ABAF& f = *fw;
   const int n = f.atom_cnt();
   c.exact = exact;
   for (atom_t p = 0; p < n; ++p)
@@ -167,7 +167,7 @@ bool AbaEncoding::founded(SatInstance& sat) {
 }
 
 bool AbaEncoding::founded_copy(Copy& c, SatInstance& sat) {
-  const AbaFramework& f = *fw;
+  const ABAF& f = *fw;
   const int n = f.atom_cnt();
   start.assign(n, 0);
   for (atom_t a = 0; a < n; ++a)
@@ -259,7 +259,7 @@ bool AbaEncoding::founded_copy(Copy& c, SatInstance& sat) {
 }
 
 void AbaEncoding::add_loop(Copy& c, SatInstance& sat, const std::vector<atom_t>& loop) {
-  const AbaFramework& f = *fw;
+  const ABAF& f = *fw;
   in_loop.resize(f.atom_cnt(), 0);
   for (atom_t p : loop) in_loop[p] = 1;
   std::vector<int> outside;

@@ -33,7 +33,7 @@ class AbaEncoding {
   // `fixed` per atom: 1 for assumptions in every set the instance searches,
   // -1 for those in none, 0 for the rest. Atoms that the fixed members
   // derive, and those no possible set derives, become constants.
-  void build(const AbaFramework& f, SatInstance& sat, Base base, const std::vector<signed char>& fixed);
+  void build(const ABAF& f, SatInstance& sat, Base base, const std::vector<signed char>& fixed);
 
   // Copy 1: assumption a in S, or atom p in Th(S).
   int in(atom_t p) const { return copies[0].lit[p]; }
@@ -60,7 +60,7 @@ class AbaEncoding {
   bool founded_copy(Copy& c, SatInstance& sat);
   void add_loop(Copy& c, SatInstance& sat, const std::vector<atom_t>& part);
 
-  const AbaFramework* fw = nullptr;
+  const ABAF* fw = nullptr;
   std::vector<int> head_off, head_rules;  // rules with head p: head_rules[head_off[p] .. head_off[p+1])
   Copy copies[2];
   int copy_cnt = 1;

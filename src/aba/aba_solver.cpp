@@ -5,7 +5,7 @@
 
 namespace tarvind {
 
-AbaSolver::AbaSolver(const AbaFramework& f, Semantics s, Config config)
+AbaSolver::AbaSolver(const ABAF& f, Semantics s, Config config)
     : fw(f), sem(s), cfg(config), defence(f) {
   if (!aba_serves(s)) throw std::invalid_argument(std::string("semantics ") + name_of(s) + " is not defined for ABA");
 }

@@ -2,7 +2,7 @@
 // (aba_encoding.h), with the grounded fixpoint (core/aba_grounded.h) for what
 // it decides alone. Extensions are sets of assumptions; a query is any atom:
 // an assumption asks for membership, another atom whether the extensions
-// derive it. Usable from code: build an AbaFramework (or read one with
+// derive it. Usable from code: build an ABAF (or read one with
 // parseABA) and ask.
 //
 //   GR: the grounded set; SE-CO, DS-CO and SE-AD answer with it too (it is
@@ -38,8 +38,8 @@ class AbaSolver {
 
   // Throws std::invalid_argument for a semantics aba_serves() refuses. The
   // framework must outlive the solver.
-  AbaSolver(const AbaFramework& f, Semantics s) : AbaSolver(f, s, Config()) {}
-  AbaSolver(const AbaFramework& f, Semantics s, Config config);
+  AbaSolver(const ABAF& f, Semantics s) : AbaSolver(f, s, Config()) {}
+  AbaSolver(const ABAF& f, Semantics s, Config config);
 
   // EE (max_cnt 0: all) and SE (max_cnt 1).
   Answer enum_exts(int max_cnt);
@@ -68,7 +68,7 @@ class AbaSolver {
   Answer sceptical_preferred(atom_t query);
   Answer finish(Answer a) const;
 
-  const AbaFramework& fw;
+  const ABAF& fw;
   const Semantics sem;
   const Config cfg;
   AbaDefence defence;

@@ -114,7 +114,7 @@ struct Run {
   std::unique_ptr<AttackRelation> ar;
   std::unique_ptr<Heuristic> heuristic;
   std::unique_ptr<Solver> solver;
-  AbaFramework aba;
+  ABAF aba;
   std::unique_ptr<AbaSolver> aba_solver;
 };
 
@@ -128,7 +128,7 @@ void print_dot(const AAF& aaf, const extension_t* extension, const extension_t& 
 // one solver: the SAT engine on one instance with its set-at-a-time loops,
 // the search one question per argument, the grounded tasks one labelling.
 void answer_all(const Options& o, Run& run) {
-  const Acceptance all = run.solver->accepted(*run.ar, o.is(Problem::DS));
+  const AllAnswers all = run.solver->accepted(*run.ar, o.is(Problem::DS));
   if (o.debug()) std::cerr << stat_lines(all.stats);
   std::string out;
   for (int a = 0; a < run.ar->arg_cnt; ++a) {
@@ -161,7 +161,7 @@ bool run_aba_task(const Options& o, Run& run) {
     return !fault;
   });
   if (!read) return false;
-  const AbaFramework& aba = run.aba;
+  const ABAF& aba = run.aba;
   if (o.debug())
     std::cerr << o.format_text << " ; " << o.problem_text << "-" << o.semantics_text
               << " ; |atoms| = " << aba.atom_cnt() << " ; |assumptions| = " << aba.assumptions().size()

@@ -5,7 +5,7 @@
 namespace tarvind {
 
 void AbaDefence::defended(const std::vector<char>& set, std::vector<char>& out) {
-  const AbaFramework& f = derivation.framework;
+  const ABAF& f = derivation.framework;
   const int n = f.atom_cnt();
   derivation.derive(set, th_s);
   unattacked.assign(n, 0);
@@ -28,7 +28,7 @@ std::vector<char> AbaDefence::closure(std::vector<char> set) {
   }
 }
 
-extension_t assumptions_in(const AbaFramework& f, const std::vector<char>& set) {
+extension_t assumptions_in(const ABAF& f, const std::vector<char>& set) {
   extension_t ext;
   for (atom_t a = 0; a < f.atom_cnt(); ++a)
     if (set[a] && f.is_assumption(a)) ext.push_back(a);

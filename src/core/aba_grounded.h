@@ -15,7 +15,7 @@ namespace tarvind {
 
 class AbaDefence {
  public:
-  explicit AbaDefence(const AbaFramework& f) : derivation(f) {}
+  explicit AbaDefence(const ABAF& f) : derivation(f) {}
 
   // Per atom: whether it is an assumption that `set` defends (`set` and the
   // result have one entry per atom).
@@ -31,6 +31,6 @@ class AbaDefence {
 };
 
 // The assumptions of a per-atom membership, ascending.
-extension_t assumptions_in(const AbaFramework& f, const std::vector<char>& set);
+extension_t assumptions_in(const ABAF& f, const std::vector<char>& set);
 
 }  // namespace tarvind

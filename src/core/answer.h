@@ -47,7 +47,7 @@ struct Answer {
 };
 
 // DC or DS of every argument at once: 1 for each accepted one.
-struct Acceptance {
+struct AllAnswers {
   std::vector<char> yes;
   Statistics stats;
 };

@@ -31,9 +31,9 @@ Answer GroundedSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptic
   return answer;
 }
 
-Acceptance GroundedSolver::accepted(const AttackRelation& ar, bool) {
+AllAnswers GroundedSolver::accepted(const AttackRelation& ar, bool) {
   const labelling_t lab = grounded_labelling(ar);
-  Acceptance out;
+  AllAnswers out;
   out.yes.resize(ar.arg_cnt);
   for (int a = 0; a < ar.arg_cnt; ++a) out.yes[a] = lab[a] == labels::IN;
   return out;

@@ -96,7 +96,7 @@ class GroundedSolver : public Solver {
   Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
   Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
   // One labelling answers every argument.
-  Acceptance accepted(const AttackRelation& ar, bool sceptical) override;
+  AllAnswers accepted(const AttackRelation& ar, bool sceptical) override;
 };
 
 }  // namespace tarvind

@@ -2,8 +2,8 @@
 
 namespace tarvind {
 
-Acceptance Solver::accepted(const AttackRelation& ar, bool sceptical) {
-  Acceptance out;
+AllAnswers Solver::accepted(const AttackRelation& ar, bool sceptical) {
+  AllAnswers out;
   out.yes.resize(ar.arg_cnt);
   for (int a = 0; a < ar.arg_cnt; ++a) {
     Answer answer = justify(ar, a, sceptical);

@@ -15,7 +15,7 @@ class Solver {
   virtual Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) = 0;
   // DC or DS of every argument; by default one question each, the last
   // one's statistics kept.
-  virtual Acceptance accepted(const AttackRelation& ar, bool sceptical);
+  virtual AllAnswers accepted(const AttackRelation& ar, bool sceptical);
 };
 
 }  // namespace tarvind

@@ -63,7 +63,7 @@ std::vector<char> SatSemantics::credulous_all(SatEngine& e) {
   return yes;
 }
 
-Acceptance SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
+AllAnswers SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = engine.encode_s;
   engine.drop();
@@ -73,7 +73,7 @@ Acceptance SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
     choice.eliminate = !sceptical_task;
   }
   engine.prepare(ar, choice);
-  Acceptance out;
+  AllAnswers out;
   out.yes = strategy->accepted(engine, sceptical_task);
   engine.total_s += seconds_since(t0) - (engine.encode_s - encode0);
   engine.add_statistics(out.stats);

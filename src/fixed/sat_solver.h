@@ -32,7 +32,7 @@ class SatSolver : public Solver {
   Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
   // Every argument on one instance, with the set-at-a-time loops where the
   // semantics has one.
-  Acceptance accepted(const AttackRelation& ar, bool sceptical) override;
+  AllAnswers accepted(const AttackRelation& ar, bool sceptical) override;
 
  private:
   // Builds the query's ancestors into `part` when the strategy allows it

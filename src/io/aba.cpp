@@ -15,7 +15,7 @@ namespace {
 
 class Reader {
  public:
-  explicit Reader(AbaFramework& target) : aba(target) {}
+  explicit Reader(ABAF& target) : aba(target) {}
 
   bool line(std::string_view s) {
     ++line_no;
@@ -132,7 +132,7 @@ class Reader {
     return static_cast<atom_t>(v - 1);
   }
 
-  AbaFramework& aba;
+  ABAF& aba;
   int n = -1;  // atom count, -1 before the "p" line
   long long line_no = 0;
   std::vector<std::string_view> tok;
@@ -143,7 +143,7 @@ class Reader {
 
 }  // namespace
 
-std::optional<std::string> parseABA(AbaFramework& aba, std::istream& in) {
+std::optional<std::string> parseABA(ABAF& aba, std::istream& in) {
   Reader r(aba);
   // Blocks of the input, each cut after its last line end; the rest of a
   // block waits for the next one.

@@ -23,6 +23,6 @@ namespace tarvind {
 
 // Nothing when the whole input is in the language; otherwise "line L: fault"
 // for the first fault, with `aba` holding what was read before it.
-std::optional<std::string> parseABA(AbaFramework& aba, std::istream& in);
+std::optional<std::string> parseABA(ABAF& aba, std::istream& in);
 
 }  // namespace tarvind

@@ -4,7 +4,7 @@
 
 namespace tarvind {
 
-void AbaFramework::reset(int atom_cnt) {
+void ABAF::reset(int atom_cnt) {
   assumption.assign(atom_cnt, 0);
   contrary_of.assign(atom_cnt, -1);
   heads.clear();
@@ -12,7 +12,7 @@ void AbaFramework::reset(int atom_cnt) {
   bodies.clear();
 }
 
-void AbaFramework::add_rule(atom_t head, const atom_t* body, int size) {
+void ABAF::add_rule(atom_t head, const atom_t* body, int size) {
   heads.push_back(head);
   const size_t first = bodies.size();
   bodies.insert(bodies.end(), body, body + size);
@@ -21,14 +21,14 @@ void AbaFramework::add_rule(atom_t head, const atom_t* body, int size) {
   body_off.push_back(static_cast<int>(bodies.size()));
 }
 
-std::vector<atom_t> AbaFramework::assumptions() const {
+std::vector<atom_t> ABAF::assumptions() const {
   std::vector<atom_t> out;
   for (atom_t a = 0; a < atom_cnt(); ++a)
     if (assumption[a]) out.push_back(a);
   return out;
 }
 
-AbaDerivation::AbaDerivation(const AbaFramework& f) : framework(f) {
+AbaDerivation::AbaDerivation(const ABAF& f) : framework(f) {
   const int n = f.atom_cnt();
   occ_off.assign(n + 1, 0);
   for (int r = 0; r < f.rule_cnt(); ++r)
@@ -43,7 +43,7 @@ AbaDerivation::AbaDerivation(const AbaFramework& f) : framework(f) {
 }
 
 void AbaDerivation::derive(const std::vector<char>& in, std::vector<char>& derived) {
-  const AbaFramework& f = framework;
+  const ABAF& f = framework;
   const int n = f.atom_cnt();
   derived.assign(n, 0);
   work.clear();

@@ -11,7 +11,7 @@ namespace tarvind {
 
 using atom_t = int;
 
-class AbaFramework {
+class ABAF {
  public:
   // N atoms, none an assumption, no rules.
   void reset(int atom_cnt);
@@ -46,13 +46,13 @@ class AbaFramework {
 // per framework, reused for every set.
 class AbaDerivation {
  public:
-  explicit AbaDerivation(const AbaFramework& f);
+  explicit AbaDerivation(const ABAF& f);
 
   // derived[p] = 1 exactly for the atoms of Th(S), S being the assumptions
   // a with in[a] != 0 (in has one entry per atom; other atoms are ignored).
   void derive(const std::vector<char>& in, std::vector<char>& derived);
 
-  const AbaFramework& framework;
+  const ABAF& framework;
 
  private:
   std::vector<int> occ_off;  // rules with atom p in the body: occ[occ_off[p] .. occ_off[p+1])

@@ -1,6 +1,7 @@
 // A C++ client of the installed package: exits 0 when the answers on
-// a <-> b, b -> c are right, an error comes through as tarvind::Error, and
-// AFSolver keeps its error state or throws as asked.
+// a <-> b, b -> c and on a small ABA framework are right, an error comes
+// through as tarvind::Error, and AFSolver keeps its error state or throws as
+// asked.
 #include <tarvind/tarvind.hpp>
 #include <tarvind/version.h>
 
@@ -34,7 +35,11 @@ int main() {
   } catch (const tarvind::Error& e) {
     thrown = std::string(e.what()) == "no argument \"3\"";
   }
-  if (exts.size() != 2 || v.yes || !v.witness || !caught || !answered || !in_error || !thrown) {
+  // Flat ABA: assumptions 1 and 2 contrary to each other, 3 <- 1.
+  tarvind::AbaFramework g = tarvind::AbaFramework::from_text("p aba 3\na 1\na 2\nc 1 2\nc 2 1\nr 3 1\n");
+  const bool aba_ok = g.extensions(tarvind::Sem::ST).size() == 2 && g.credulous("3", tarvind::Sem::PR).yes &&
+                      !g.sceptical("3", tarvind::Sem::PR).yes;
+  if (exts.size() != 2 || v.yes || !v.witness || !caught || !answered || !in_error || !thrown || !aba_ok) {
     std::cout << "wrong answers\n";
     return 1;
   }
