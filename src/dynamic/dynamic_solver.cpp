@@ -617,12 +617,14 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
   Layer& l = layer(Base::ADMISSIBLE);
   std::vector<int> lits;
   for (int a : s) lits.push_back(in(l, a));
-  const bool some_holds_all = superset_in(evidence.admissible, s) || solve(l, lits);
-  if (!some_holds_all) return lazy ? grown_later({}, false) : no_with(grow_preferred({}));
   {
-    // An admissible set attacking a member of `s`, raced under doubling
-    // conflict budgets against a stable extension lacking one (which is
-    // preferred): on dense frameworks either may be the one that is easy.
+    // Three questions raced under doubling conflict budgets, as any may be
+    // the easy one on dense frameworks: an admissible set attacking a
+    // member of `s`, a stable extension lacking one (which is preferred),
+    // and, on a quarter of the budget, whether some admissible set holds
+    // all of `s` (if none, every preferred extension lacks one). On the
+    // dynamic track, n512p5q2_vh DS-PR took 5.3 s asking the last first and
+    // alone, 0.8 s so; n256p3q08n 37 s, 47 s so.
     const ScopedActivation q(l.sat);
     l.sat.lit(-q.lit());
     for (int a : s) l.sat.lit(out(l, a));
@@ -630,24 +632,36 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
     std::optional<ScopedActivation> qs;
     Layer* st = nullptr;
     int found = 0;
+    bool hold_open = !superset_in(evidence.admissible, s);  // not yet shown that one holds `s`
     bool stable_open = true;  // not yet shown that every stable extension holds `s`
     for (std::int64_t budget = race_start; !found; budget = 2 * budget + 1) {
-      found = solve_limited(l, {q.lit()}, stable_open ? budget : -1);
-      if (found || !stable_open) break;
-      if (!st) {
-        st = &layer(Base::STABLE);
-        qs.emplace(st->sat);
-        st->sat.lit(-qs->lit());
-        for (int a : s) st->sat.lit(-in(*st, a));
-        st->sat.end_clause();
+      const bool last = !hold_open && !stable_open;
+      found = solve_limited(l, {q.lit()}, last ? -1 : budget);
+      if (found || last) break;
+      if (stable_open) {
+        if (!st) {
+          st = &layer(Base::STABLE);
+          qs.emplace(st->sat);
+          st->sat.lit(-qs->lit());
+          for (int a : s) st->sat.lit(-in(*st, a));
+          st->sat.end_clause();
+        }
+        const int r = solve_limited(*st, {qs->lit()}, budget);
+        if (r == 10) {
+          Args m = model(*st);
+          keep(evidence.stable, m);
+          return no_with(std::move(m));
+        }
+        stable_open = r == 0;
       }
-      const int r = solve_limited(*st, {qs->lit()}, budget);
-      if (r == 10) {
-        Args m = model(*st);
-        keep(evidence.stable, m);
-        return no_with(std::move(m));
+      if (hold_open) {
+        const int h = solve_limited(l, lits, budget / 4);
+        if (h == 20) return lazy ? grown_later({}, false) : no_with(grow_preferred({}));
+        if (h == 10) {
+          keep(evidence.admissible, model(l));
+          hold_open = false;
+        }
       }
-      stable_open = r == 0;
     }
     if (found == 10) {
       Args m = model(l);
