@@ -22,7 +22,7 @@
 
 #include "model/aba.h"
 #include "model/collector.h"
-#include "sat/sat_instance.h"
+#include "sat/sat.h"
 
 namespace tarvind {
 

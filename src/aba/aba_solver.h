@@ -26,7 +26,7 @@
 #include "core/task.h"
 #include "model/aba.h"
 #include "aba/aba_encoding.h"
-#include "sat/sat_instance.h"
+#include "sat/sat.h"
 
 namespace tarvind {
 

@@ -11,7 +11,7 @@
 #include "model/AAF.h"
 #include "model/collector.h"
 #include "core/grounded.h"
-#include "sat/sat_instance.h"
+#include "sat/sat.h"
 
 namespace tarvind {
 
