@@ -505,12 +505,14 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
       if (known) {
         m = *known;
       } else {
-        // An instance first made for credulous questions stays in stable
-        // mode, as the command line's credulous instances do: on the
-        // dynamic track DC-CO 7.5 to 5.2 s on n256p5q2_e, 1.4 to 0.9 s on
-        // A-2-stb_428_430 (sceptical ones on dense frameworks lose: DS-PR
-        // on n512p5q2_vh 5.6 to 8.7 s).
-        Layer& l = layer(Base::ADMISSIBLE, true);
+        // An instance first made for credulous questions on a framework of
+        // 5 or more attacks per argument stays in stable mode, as the
+        // command line's credulous instances do: on the dynamic track DC-CO
+        // 7.2 to 5.4 s on n256p5q2_e, 1.3 to 0.8 s on A-2-stb_428_430, but
+        // 0.34 to 1.08 s on the sparse a1210993_20150717_0403.gml.80
+        // (sceptical questions on dense frameworks lose too: DS-PR on
+        // n512p5q2_vh 5.6 to 8.7 s).
+        Layer& l = layer(Base::ADMISSIBLE, edges.size() >= DENSE_ATTACKS * present.size());
         std::vector<int> lits;
         for (int a : s) lits.push_back(in(l, a));
         const int r = solve_limited(l, lits, s.empty() ? -1 : SPLIT_AFTER);

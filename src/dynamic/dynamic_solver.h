@@ -21,6 +21,7 @@
 // incarnation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ class DynamicSolver {
   // Conflicts a credulous admissible question gets before it is split on
   // the defenders of its first argument.
   static constexpr std::int64_t SPLIT_AFTER = 4000;
+  // Attacks per argument from which an instance made for credulous
+  // questions stays in CaDiCaL's stable mode.
+  static constexpr std::size_t DENSE_ATTACKS = 5;
   // first_budget: conflicts a question gets before a second one that may
   // answer it joins (0 makes every race run, for tests).
   explicit DynamicSolver(std::int64_t first_budget = RACE_START);
