@@ -6,10 +6,12 @@
 # too, but for the timing lines and the -d statistics lines (the "stat ..."
 # lines, the "sat: ..." lines older builds wrote, and the search's counts
 # that -d used to put there on i23 input).
-#   bench/driver_same.sh BEFORE AFTER
+#   bench/driver_same.sh BEFORE AFTER [FILE...]
+# With FILEs (say the shared instances), those instead of the built-in set.
 set -u
-[ $# -eq 2 ] || { echo "usage: $0 BEFORE AFTER" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 BEFORE AFTER [FILE...]" >&2; exit 2; }
 a=$1 b=$2
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 tmp=$(mktemp -d)
@@ -20,7 +22,8 @@ for s in 1 2 3; do
 done
 noise='^runtime \|^stat \|^sat: \|^Number of '
 runs=0 differ=0
-for f in "$root"/examples/* "$root"/tests/fixtures/*.apx "$tmp"/*; do
+if [ $# -gt 0 ]; then files=("$@"); else files=("$root"/examples/* "$root"/tests/fixtures/*.apx "$tmp"/*); fi
+for f in "${files[@]}"; do
   case $f in *.aba) continue ;; esac  # abstract frameworks only
   args=$(grep -ho "arg([^)]*)" "$f" 2>/dev/null | head -3 | sed 's/arg(\(.*\))/\1/')
   [ -z "$args" ] && args="1 2 a"

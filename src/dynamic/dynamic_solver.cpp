@@ -773,18 +773,9 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
   }
   if (sceptical_q && sem == Semantics::ST) {
     // Refuted: outside some stable extension; each model refutes its outside.
-    Layer& l = layer(Base::STABLE);
+    View v = view(layer(Base::STABLE));
     std::vector<char> refuted(slots(), 0);
-    const ScopedActivation q(l.sat);
-    for (;;) {
-      l.sat.lit(-q.lit());
-      for (int a : present)
-        if (!refuted[a]) l.sat.lit(-in(l, a));
-      l.sat.end_clause();
-      if (!solve(l, {q.lit()})) break;
-      for (int a : present)
-        if (!l.sat.val(in(l, a))) refuted[a] = 1;
-    }
+    steps::sceptical_set(v, {}, refuted);
     for (int a : present) out[a] = !refuted[a];
     return out;
   }
