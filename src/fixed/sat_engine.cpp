@@ -14,11 +14,6 @@ namespace tarvind {
 
 namespace {
 
-// Attacks per argument from which variable elimination costs the stable
-// mode's instance more than it wins: a fifth of the time on the dense afgen
-// (114 per argument) and up to a quarter on random frameworks of 80 to 120;
-// about even at 30 to 60; at 15 it wins a fifth (bench/README).
-constexpr std::size_t DENSE_ATTACKS = 30;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -143,6 +143,11 @@ class SatEngine {
   static constexpr std::int64_t WALK_TICKS = 10000, WALK_TICKS_DC = 1000;
   static constexpr size_t WALK_GIVE_UP = 8;  // unsatisfied clauses left, at best
   static constexpr std::int64_t FIRST_BUDGET = 1000;
+  // Attacks per argument from which variable elimination costs the stable
+  // mode's instance more than it wins: a fifth of the time on the dense
+  // afgen (114 per argument) and up to a quarter on random frameworks of 80
+  // to 120; about even at 30 to 60; at 15 it wins a fifth (bench/README).
+  static constexpr std::size_t DENSE_ATTACKS = 30;
   // Walk ticks per conflict between the sceptical preferred loop's calls:
   // half the race's share. On generated random frameworks (bench/ds_tails.sh)
   // it answered as many hard NO cases as the race's share and cost the hard

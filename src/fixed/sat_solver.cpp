@@ -68,7 +68,11 @@ AllAnswers SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
   const double encode0 = engine.encode_s;
   engine.drop();
   EncodingChoice choice = strategy->encoding(!sceptical_task);
-  if (strategy->stable_mode(sceptical_task)) {
+  // Stable mode, which the single questions take, loses over every argument
+  // of a dense framework (DS-PR on n224p5q2_ve: 1.0 s with it, 0.27 s
+  // without; on A-2-stb_428_430 5.9 s with it, 16.5 s without).
+  if (strategy->stable_mode(sceptical_task) &&
+      ar.attack_cnt() < SatEngine::DENSE_ATTACKS * static_cast<std::size_t>(ar.arg_cnt)) {
     choice.stable_mode = true;
     choice.eliminate = !sceptical_task;
   }
