@@ -352,6 +352,58 @@ void DynamicSolver::note_refutation(const Layer& l, const std::vector<int>& ques
   no_stable_version = version;
 }
 
+StableWalk* DynamicSolver::stable_walk() {
+  Walker& w = walker;
+  if (w.version == version) return w.off ? nullptr : w.walk.get();
+  w.version = version;
+  w.off = false;
+  w.index_of.assign(slots(), -1);
+  w.slot_of = arguments();
+  for (size_t i = 0; i < w.slot_of.size(); ++i) w.index_of[w.slot_of[i]] = static_cast<int>(i);
+  std::vector<std::pair<arg_t, arg_t>> atts;
+  atts.reserve(edges.size());
+  for (int t : w.slot_of)
+    for (int b : arg[t].attackers) atts.emplace_back(w.index_of[b], w.index_of[t]);
+  w.walk.reset();
+  w.ar = std::make_unique<AttackRelation>(static_cast<int>(w.slot_of.size()), atts);
+  w.walk = std::make_unique<StableWalk>(*w.ar, grounded_labelling(*w.ar));
+  return w.walk.get();
+}
+
+int DynamicSolver::stable_race(Layer& l, const std::vector<int>& question, const Args& in,
+                               const Args& out, std::int64_t ticks_per_conflict, Args& ext) {
+  // As the command line's SatEngine::race: the first budget, and the walk
+  // given up where a round ends with more than 8 clauses unsatisfied.
+  constexpr std::int64_t FIRST = 1000;
+  constexpr size_t GIVE_UP = 8;
+  bool posed = false;
+  for (std::int64_t budget = FIRST;; budget *= 2) {
+    const bool walking = !walker.off || walker.version != version;
+    const int r = solve_limited(l, question, walking ? budget : -1);
+    if (r == 10) {
+      ext = model(l);
+      return 10;
+    }
+    if (r == 20) return 20;
+    StableWalk* w = stable_walk();
+    if (!w) continue;
+    if (!posed) {
+      std::vector<arg_t> win, wout;
+      for (int a : in) win.push_back(walker.index_of[a]);
+      for (int a : out) wout.push_back(walker.index_of[a]);
+      w->pose(win, wout, {});
+      posed = true;
+    }
+    if (w->walk(budget * ticks_per_conflict)) {
+      ext.clear();
+      for (arg_t i : w->extension()) ext.push_back(walker.slot_of[i]);
+      std::sort(ext.begin(), ext.end());
+      return 10;
+    }
+    if (w->least_unsat() > GIVE_UP) walker.off = true;
+  }
+}
+
 bool DynamicSolver::conflict_free(const Args& ext) const {
   for (int a : ext) {
     if (!has_argument(a)) return false;
@@ -581,11 +633,21 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, boo
       l.sat.lit(-q.lit());
       for (int a : s) l.sat.lit(-in(l, a));
       l.sat.end_clause();
-      if (!solve(l, {q.lit()})) {
+      // On dense frameworks the walk races the solver for a stable
+      // extension lacking the argument (it takes one argument to lack):
+      // dynamic track DS-ST n512p5q2_vh (about 100 attacks per argument in
+      // the harness) 1.57 to 0.25 s, n256p5q2_e (about 50) 1.36 to 0.77 s;
+      // below 40 it costs more than it wins (n256p3q08n, about 28: 18 to
+      // 24 s; A-2-stb_428_430 0.43 to 0.84 s), and on DC-ST it won nowhere.
+      Args m;
+      const bool race = s.size() == 1 && edges.size() >= WALK_ATTACKS * present.size();
+      const int r = race ? stable_race(l, {q.lit()}, {}, s, WALK_TICKS, m)
+                         : solve(l, {q.lit()}) ? 10 : 20;
+      if (r == 20) {
         note_refutation(l, {q.lit()});
         return {true, std::nullopt};
       }
-      Args m = model(l);
+      if (!race) m = model(l);
       keep(evidence.stable, m);
       return no_with(std::move(m));
     }

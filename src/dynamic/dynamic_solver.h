@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/task.h"
+#include "model/AAF.h"
 #include "sat/sat.h"
 
 namespace tarvind {
@@ -54,6 +55,11 @@ class DynamicSolver {
   // Attacks per argument from which an instance made for credulous
   // questions stays in CaDiCaL's stable mode.
   static constexpr std::size_t DENSE_ATTACKS = 5;
+  // Attacks per argument from which sceptical stable questions race the
+  // walk, and its ticks per conflict of the solver's budget, as on the
+  // command line.
+  static constexpr std::size_t WALK_ATTACKS = 40;
+  static constexpr std::int64_t WALK_TICKS = 10000;
   // first_budget: conflicts a question gets before a second one that may
   // answer it joins (0 makes every race run, for tests).
   explicit DynamicSolver(std::int64_t first_budget = RACE_START);
@@ -173,6 +179,22 @@ class DynamicSolver {
   std::int64_t ideal_version = -1;
   std::int64_t no_stable_version = -1;  // shown to have no stable extension then
   void note_refutation(const Layer& l, const std::vector<int>& question);
+  // The command line's race for stable questions: the stable instance under
+  // doubling conflict budgets against walk rounds (sat/stable_walk.h) for a
+  // stable extension holding `in` and lacking `out`, on a snapshot of the
+  // framework made once per version. 10 with the extension in `ext`, or
+  // 20 when the solver refutes `question`.
+  int stable_race(Layer& l, const std::vector<int>& question, const Args& in, const Args& out,
+                  std::int64_t ticks_per_conflict, Args& ext);
+  struct Walker {
+    std::int64_t version = -1;
+    std::unique_ptr<AttackRelation> ar;
+    std::vector<int> slot_of, index_of;  // snapshot index -> slot, and back (-1)
+    std::unique_ptr<StableWalk> walk;
+    bool off = false;  // far from any stable extension in this version
+  };
+  Walker walker;
+  StableWalk* stable_walk();
   Args ideal_ext;
   std::int64_t pending_version = -1;  // the deferred witness's seed holds then
   Args pending_seed;
