@@ -36,11 +36,11 @@ class Range : public SatSemantics {
                                    [&](const extension_t& range) { record_range(e, range); });
   }
 
-  Answer credulous(SatEngine& e, arg_t arg) const override { return justify(e, arg, false); }
-  Answer sceptical(SatEngine& e, arg_t arg) const override { return justify(e, arg, true); }
+  Answer credulous(SatEngine& e, arg_t arg) const override { return acceptance(e, arg, false); }
+  Answer sceptical(SatEngine& e, arg_t arg) const override { return acceptance(e, arg, true); }
 
  private:
-  Answer justify(SatEngine& e, arg_t arg, bool sceptical_task) const {
+  Answer acceptance(SatEngine& e, arg_t arg, bool sceptical_task) const {
     // The literal a witness must satisfy: in for DC, not in for DS.
     const int want = sceptical_task ? -e.enc().in(arg) : e.enc().in(arg);
     const bool found = !sceptical_task;  // the answer when a witness exists

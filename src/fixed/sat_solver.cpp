@@ -80,7 +80,7 @@ AllAnswers SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
   return out;
 }
 
-Answer SatSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
+Answer SatSolver::extensions(const AttackRelation& ar, int max_cnt) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = engine.encode_s;
   EncodingChoice choice = strategy->encoding(false);
@@ -117,7 +117,7 @@ bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool 
   return true;
 }
 
-Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
+Answer SatSolver::acceptance(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = engine.encode_s;
   const bool restricted = restrict_to_ancestors(ar, arg, sceptical_task);

@@ -28,8 +28,8 @@ class SatSolver : public Solver {
 
   // The first call encodes `ar`; later calls on the same relation reuse the
   // instance and what it learned.
-  Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
-  Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
+  Answer extensions(const AttackRelation& ar, int max_cnt) override;
+  Answer acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) override;
   // Every argument on one instance, with the set-at-a-time loops where the
   // semantics has one.
   AllAnswers accepted(const AttackRelation& ar, bool sceptical) override;
