@@ -48,7 +48,6 @@ class AbaSolver {
   Answer acceptance(atom_t query, bool sceptical);
 
  private:
-  using Base = AbaEncoding::Base;
   using Set = std::vector<char>;  // per atom
 
   const Set& grounded();

@@ -12,6 +12,9 @@ namespace tarvind {
 enum class Problem { EE, SE, DC, DS };
 enum class Semantics { CO, PR, ST, GR, SST, STG, ID, AD };
 enum class Engine { SEARCH, SAT };
+// The clauses an encoding, instance or check is built on, each base
+// adding to the one before it.
+enum class Base { CONFLICT_FREE, ADMISSIBLE, COMPLETE, STABLE };
 
 struct Task {
   Problem problem;

@@ -84,8 +84,6 @@ class DynamicSolver {
   std::int64_t sat_calls() const;
 
  private:
-  enum class Base { CONFLICT_FREE, ADMISSIBLE, COMPLETE, STABLE };
-
   struct Arg {
     bool present = false;
     std::vector<int> attackers, targets;

@@ -15,13 +15,13 @@ namespace {
 
 class Range : public SatSemantics {
  public:
-  explicit Range(Encoding::Base base) : base_(base) {}
+  explicit Range(Base base) : base_(base) {}
 
   // Stage extensions need not contain the grounded one.
   EncodingChoice encoding(bool) const override {
     EncodingChoice c;
     c.base = base_;
-    c.fix_grounded = base_ != Encoding::Base::CONFLICT_FREE;
+    c.fix_grounded = base_ != Base::CONFLICT_FREE;
     c.ranges = true;
     return c;
   }
@@ -105,12 +105,12 @@ class Range : public SatSemantics {
     steps::clause_beyond(e, e.run.range_excl, range, true);
   }
 
-  const Encoding::Base base_;
+  const Base base_;
 };
 
 }  // namespace
 
-std::unique_ptr<SatSemantics> range_semantics(Encoding::Base base) {
+std::unique_ptr<SatSemantics> range_semantics(Base base) {
   return std::make_unique<Range>(base);
 }
 

@@ -22,8 +22,8 @@ std::unique_ptr<SatSemantics> sat_semantics(Semantics sem) {
     case Semantics::CO: return complete_semantics();
     case Semantics::PR: return preferred_semantics();
     case Semantics::ST: return stable_semantics();
-    case Semantics::SST: return range_semantics(Encoding::Base::COMPLETE);
-    case Semantics::STG: return range_semantics(Encoding::Base::CONFLICT_FREE);
+    case Semantics::SST: return range_semantics(Base::COMPLETE);
+    case Semantics::STG: return range_semantics(Base::CONFLICT_FREE);
     case Semantics::ID: return ideal_semantics();
     case Semantics::AD: return admissible_semantics();
     case Semantics::GR: break;
