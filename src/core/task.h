@@ -1,6 +1,6 @@
 // Tasks as values: a problem and a semantics, named once in the tables
 // below. `--problems`, the help text and both engines' dispatch read these
-// tables, so a new semantics or engine is one row plus its implementation.
+// tables; README.md says what else a new semantics takes.
 #pragma once
 
 #include <optional>
