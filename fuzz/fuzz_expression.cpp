@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::count(listing.begin(), listing.end(), '\n') == n + 2);
 
   PreferredSolver pr(*h);
-  const auto pr_all = pr.enum_exts(f.ar, 0).extensions;
+  const auto pr_all = pr.extensions(f.ar, 0).extensions;
   FUZZ_CHECK(as_set(pr_all) == f.want.pr && pr_all.size() == f.want.pr.size());
   fuzz::check_permutation(*h, n);  // dynamic heuristics swap within the order
   StableSolver st(*h);
-  const auto st_all = st.enum_exts(f.ar, 0).extensions;
+  const auto st_all = st.extensions(f.ar, 0).extensions;
   FUZZ_CHECK(as_set(st_all) == f.want.st && st_all.size() == f.want.st.size());
   fuzz::check_permutation(*h, n);
   return 0;

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string got;
     if (task == "EE" || task == "SE") {
-      const auto exts = solver->enum_exts(ar, task == "EE" ? 0 : 1).extensions;
+      const auto exts = solver->extensions(ar, task == "EE" ? 0 : 1).extensions;
       for (const extension_t& e : exts) check_extension(e, aaf);
       if (semantics == "GR") {
         FUZZ_CHECK(exts.size() == 1 && exts[0] == want.gr);
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       got = task == "EE" ? answer(exts) : "";  // SE may pick any extension
     } else if (item >= 0) {
       const bool sceptical = task == "DS";
-      const Answer a = solver->justify(ar, item, sceptical);
+      const Answer a = solver->acceptance(ar, item, sceptical);
       const bool yes = a.yes;
       const bool expected = semantics == "GR" ? fuzz::contains(want.gr, item)
                             : semantics == "CO" && sceptical ? fuzz::contains(want.gr, item)

@@ -56,14 +56,12 @@ TEST(AttackRelation, EmptyFramework) {
 TEST(AAF, TextForms) {
   const AAF aaf = make({"a", "b", "c"}, {{0, 1}});
   std::ostringstream all;
-  std::string p, e, dot;
+  std::string p, e;
   aaf.print({2, 0}, p);
   aaf.print({}, e);
-  aaf.todot(dot);
   all << aaf;
   EXPECT_EQ(p, "[c,a]");
   EXPECT_EQ(e, "[]");
-  EXPECT_EQ(dot, "digraph G {\na;\nb;\nc;\na -> b;\n}");
   EXPECT_EQ(all.str(), "a, b, c, \na -> b, \n");
 }
 

@@ -44,14 +44,14 @@ void check_framework(const ABAF& f, const std::string& context) {
     SCOPED_TRACE(context + " " + name_of(sem) + "\n" + aba_oracle::to_text(f));
     {
       AbaSolver s(f, sem);
-      const Answer ee = s.enum_exts(0);
+      const Answer ee = s.extensions(0);
       const Extensions got(ee.extensions.begin(), ee.extensions.end());
       EXPECT_EQ(got, want);
       EXPECT_EQ(got.size(), ee.extensions.size()) << "an extension twice";
     }
     {
       AbaSolver s(f, sem);
-      const Answer se = s.enum_exts(1);
+      const Answer se = s.extensions(1);
       ASSERT_LE(se.extensions.size(), 1u);
       EXPECT_EQ(se.extensions.empty(), want.empty());
       if (!se.extensions.empty()) {
@@ -65,7 +65,7 @@ void check_framework(const ABAF& f, const std::string& context) {
         bool yes = sceptical;
         for (const extension_t& x : want)
           if (derives(f, x, q) != sceptical) yes = !sceptical;
-        const Answer a = s.justify(q, sceptical);
+        const Answer a = s.acceptance(q, sceptical);
         EXPECT_EQ(a.yes, yes);
         if (a.yes != sceptical) {
           ASSERT_TRUE(a.witness.has_value());
@@ -124,7 +124,7 @@ TEST(Aba, CyclesAndEdgeCases) {
   empty.reset(0);
   for (const Semantics sem : ABA) {
     AbaSolver s(empty, sem);
-    const Answer a = s.enum_exts(0);
+    const Answer a = s.extensions(0);
     EXPECT_EQ(a.extensions, std::vector<extension_t>{extension_t()}) << name_of(sem);
   }
   EXPECT_THROW(AbaSolver(empty, Semantics::SST), std::invalid_argument);
@@ -154,10 +154,10 @@ TEST(Aba, RelationsBetweenSemantics) {
     }
     AbaSolver st(f, Semantics::ST), pr(f, Semantics::PR), co(f, Semantics::CO), ad(f, Semantics::AD),
         gr(f, Semantics::GR);
-    const extension_t g = gr.enum_exts(1).extensions.at(0);
-    const std::vector<extension_t> prs = pr.enum_exts(0).extensions;
+    const extension_t g = gr.extensions(1).extensions.at(0);
+    const std::vector<extension_t> prs = pr.extensions(0).extensions;
     const std::set<extension_t> pr_set(prs.begin(), prs.end());
-    for (const extension_t& s : st.enum_exts(0).extensions) EXPECT_TRUE(pr_set.count(s)) << show(s);
+    for (const extension_t& s : st.extensions(0).extensions) EXPECT_TRUE(pr_set.count(s)) << show(s);
     AbaDefence def(f);
     for (const extension_t& p : prs) {
       EXPECT_TRUE(aba_oracle::subset(g, p)) << show(p);
@@ -165,15 +165,15 @@ TEST(Aba, RelationsBetweenSemantics) {
       for (atom_t a : p) set[a] = 1;
       EXPECT_EQ(def.closure(set), set) << "not complete " << show(p);
     }
-    for (const extension_t& c : co.enum_exts(300).extensions) EXPECT_TRUE(aba_oracle::subset(g, c)) << show(c);
+    for (const extension_t& c : co.extensions(300).extensions) EXPECT_TRUE(aba_oracle::subset(g, c)) << show(c);
     for (atom_t q = 0; q < f.atom_cnt(); ++q) {
-      const bool by_ad = ad.justify(q, false).yes;
-      EXPECT_EQ(co.justify(q, false).yes, by_ad) << q + 1;
-      EXPECT_EQ(pr.justify(q, false).yes, by_ad) << q + 1;
+      const bool by_ad = ad.acceptance(q, false).yes;
+      EXPECT_EQ(co.acceptance(q, false).yes, by_ad) << q + 1;
+      EXPECT_EQ(pr.acceptance(q, false).yes, by_ad) << q + 1;
       // DS-PR against the enumerated preferred sets.
       bool all = true;
       for (const extension_t& p : prs) all = all && derives(f, p, q);
-      EXPECT_EQ(pr.justify(q, true).yes, all) << q + 1;
+      EXPECT_EQ(pr.acceptance(q, true).yes, all) << q + 1;
     }
   }
 }

@@ -55,14 +55,14 @@ TEST(GroundedSolver, MatchesFixpointOnRandomFrameworks) {
     const AttackRelation ar(aaf);
     const auto expected = brute_grounded(aaf);
     ASSERT_EQ(g.find_ext(ar), expected) << "round " << round;
-    const auto all = g.enum_exts(ar, 1).extensions;
+    const auto all = g.extensions(ar, 1).extensions;
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], expected);
     AAF copy = aaf;
     for (int a = 0; a < n; ++a) {
       const bool in = std::find(expected.begin(), expected.end(), a) != expected.end();
-      EXPECT_EQ(g.justify(ar, a, false).yes, in) << "round " << round << " arg " << a;
-      EXPECT_EQ(g.justify(ar, a, true).yes, in);
+      EXPECT_EQ(g.credulous(ar, a).yes, in) << "round " << round << " arg " << a;
+      EXPECT_EQ(g.sceptical(ar, a).yes, in);
     }
   }
 }
@@ -77,8 +77,8 @@ TEST(GroundedSolver, LongChainTowardsLowerIds) {
   const auto ext = GroundedSolver().find_ext(ar);
   ASSERT_EQ(ext.size(), static_cast<size_t>(n / 2));
   for (size_t k = 0; k < ext.size(); ++k) EXPECT_EQ(ext[k], static_cast<int>(2 * k + 1));
-  EXPECT_TRUE(GroundedSolver().justify(ar, 1, true).yes);
-  EXPECT_FALSE(GroundedSolver().justify(ar, 0, false).yes);
+  EXPECT_TRUE(GroundedSolver().sceptical(ar, 1).yes);
+  EXPECT_FALSE(GroundedSolver().credulous(ar, 0).yes);
 }
 
 TEST(GroundedSolver, SelfAttackerNeverAccepted) {

@@ -54,8 +54,8 @@ bool agrees(Framework& f, const Expected& want, Heuristic& h, const std::string&
   for (const Enum& e : enums) {
     std::vector<extension_t> all, one;
     {
-      all = e.solver.enum_exts(ar, 0).extensions;
-      one = e.solver.enum_exts(ar, 1).extensions;
+      all = e.solver.extensions(ar, 0).extensions;
+      one = e.solver.extensions(ar, 1).extensions;
     }
     const auto got = as_set(all);
     if (got != e.want || got.size() != all.size()) {
@@ -84,7 +84,7 @@ bool agrees(Framework& f, const Expected& want, Heuristic& h, const std::string&
     for (const Query& q : queries) {
       bool got;
       {
-          got = q.solver.justify(ar, a, q.sceptical).yes;
+          got = q.solver.acceptance(ar, a, q.sceptical).yes;
       }
       if (got != q.want) {
         ADD_FAILURE() << q.name << " on argument " << a << ": got " << got << "\n  " << context;
@@ -98,14 +98,14 @@ bool agrees(Framework& f, const Expected& want, Heuristic& h, const std::string&
 bool grounded_agrees(Framework& f, const Expected& want, const std::string& context) {
   GroundedSolver gr;
   Pred pred;
-  const auto exts = gr.enum_exts(*f.ar, 0).extensions;
+  const auto exts = gr.extensions(*f.ar, 0).extensions;
   if (exts.size() != 1 || exts[0] != want.gr) {
     ADD_FAILURE() << "EE-GR differs\n  " << context;
     return false;
   }
   for (int a = 0; a < f.ar->arg_cnt; ++a) {
     const bool in = std::binary_search(want.gr.begin(), want.gr.end(), a);
-    if (gr.justify(*f.ar, a, false).yes != in || gr.justify(*f.ar, a, true).yes != in) {
+    if (gr.credulous(*f.ar, a).yes != in || gr.sceptical(*f.ar, a).yes != in) {
       ADD_FAILURE() << "DC/DS-GR on argument " << a << "\n  " << context;
       return false;
     }

@@ -78,7 +78,7 @@ const char* name(Sem s) {
 bool query_agrees(SatSolver& solver, Framework& f, Sem sem, const ExtSet& want, int a,
                   bool sceptical, const std::string& context, bool check_witness = true) {
   Pred pred;
-  const Answer answer = solver.justify(*f.ar, a, sceptical);
+  const Answer answer = solver.acceptance(*f.ar, a, sceptical);
   const bool got = answer.yes;
   const extension_t shown = answer.witness.value_or(extension_t());
   const bool expect = holds(want, a, sceptical);
@@ -117,13 +117,13 @@ bool agrees(Framework& f, const Expected& want, Sem sem, SatSolver::Config cfg,
     return true;
   };
   if (queries_first && !run_queries()) return false;
-  const auto one = solver.enum_exts(*f.ar, 1).extensions;
+  const auto one = solver.extensions(*f.ar, 1).extensions;
   if (one.size() != (exts.empty() ? 0u : 1u) || (!one.empty() && !exts.count(one[0]))) {
     ADD_FAILURE() << "SE-" << name(sem) << ": got " << show(ExtSet(one.begin(), one.end()))
                   << ", want one of " << show(exts) << "\n  " << context;
     return false;
   }
-  const auto all = solver.enum_exts(*f.ar, 0).extensions;
+  const auto all = solver.extensions(*f.ar, 0).extensions;
   if (ExtSet(all.begin(), all.end()) != exts || all.size() != exts.size()) {
     ADD_FAILURE() << "EE-" << name(sem) << ": got " << show(ExtSet(all.begin(), all.end()))
                   << " (" << all.size() << " reported), want " << show(exts) << "\n  " << context;
@@ -210,11 +210,11 @@ TEST(SatOracle, MatchesLabellingSearchOnLargerFrameworks) {
       std::vector<extension_t> by_search;
       {
         heur::Capture out(std::cout);
-        by_search = p.search.enum_exts(*f.ar, 0).extensions;
+        by_search = p.search.extensions(*f.ar, 0).extensions;
       }
       const ExtSet want(by_search.begin(), by_search.end());
       SatSolver sat(p.sem);
-      const auto got = sat.enum_exts(*f.ar, 0).extensions;
+      const auto got = sat.extensions(*f.ar, 0).extensions;
       ASSERT_EQ(ExtSet(got.begin(), got.end()), want) << "EE-" << name(p.sem) << "\n  " << where;
       ASSERT_EQ(got.size(), want.size()) << "EE-" << name(p.sem) << "\n  " << where;
       for (int a = 0; a < f.ar->arg_cnt; a += 3)
@@ -270,14 +270,14 @@ TEST(SatOracle, PreferredAndStableCorners) {
   Framework empty = heur::make(0, {});
   for (Sem sem : ALL_SEMANTICS) {
     SatSolver solver(sem);
-    EXPECT_EQ(solver.enum_exts(*empty.ar, 0).extensions, std::vector<extension_t>{{}}) << name(sem);
-    EXPECT_EQ(solver.enum_exts(*empty.ar, 1).extensions, std::vector<extension_t>{{}}) << name(sem);
+    EXPECT_EQ(solver.extensions(*empty.ar, 0).extensions, std::vector<extension_t>{{}}) << name(sem);
+    EXPECT_EQ(solver.extensions(*empty.ar, 1).extensions, std::vector<extension_t>{{}}) << name(sem);
   }
   // No stable extension: SE and EE find none.
   Framework odd = heur::make(3, {{0, 1}, {1, 2}, {2, 0}});
   SatSolver st(Sem::ST);
-  EXPECT_TRUE(st.enum_exts(*odd.ar, 1).extensions.empty());
-  EXPECT_TRUE(st.enum_exts(*odd.ar, 0).extensions.empty());
+  EXPECT_TRUE(st.extensions(*odd.ar, 1).extensions.empty());
+  EXPECT_TRUE(st.extensions(*odd.ar, 0).extensions.empty());
 }
 
 // One solver moving between two frameworks that both stay alive: every
@@ -304,7 +304,7 @@ TEST(SatOracle, OneSolverAcrossFrameworks) {
           const int i = step % 2;
           const ExtSet& exts = want[i].of(sem);
           if (step % 3 == 2) {
-            const auto all = solver.enum_exts(*f[i].ar, 0).extensions;
+            const auto all = solver.extensions(*f[i].ar, 0).extensions;
             ASSERT_EQ(ExtSet(all.begin(), all.end()), exts) << "EE on " << i << "\n  " << where;
             ASSERT_EQ(all.size(), exts.size()) << "EE on " << i << "\n  " << where;
             continue;
@@ -320,12 +320,12 @@ TEST(SatOracle, OneSolverAcrossFrameworks) {
 TEST(SatOracle, StatisticsOnlyWhenAsked) {
   Framework f = heur::make(3, {{0, 1}, {1, 0}, {1, 2}});
   SatSolver quiet(Sem::PR);
-  const Statistics none = quiet.justify(*f.ar, 2, true).stats;
+  const Statistics none = quiet.sceptical(*f.ar, 2).stats;
   EXPECT_TRUE(none.counts.empty() && none.solver.empty());
   SatSolver::Config cfg;
   cfg.statistics = true;
   SatSolver loud(Sem::PR, cfg);
-  const Statistics stats = loud.justify(*f.ar, 2, true).stats;
+  const Statistics stats = loud.sceptical(*f.ar, 2).stats;
   EXPECT_FALSE(stats.solver.empty());
   for (const char* name : {"sat_calls", "sat_variables", "sat_clauses", "sat_conflicts", "encode_ms"})
     EXPECT_TRUE(stats.get(name).has_value()) << name;

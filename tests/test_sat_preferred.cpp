@@ -48,7 +48,7 @@ SatSolver::Config config(bool witnesses, bool split = false) {
 // answer came from the query's part.
 bool check(SatSolver& solver, const Framework& f, const oracle::Extensions& pr, int a,
            bool sceptical, bool witnesses, const std::string& where, bool& on_part) {
-  const Answer got = solver.justify(*f.ar, a, sceptical);
+  const Answer got = solver.acceptance(*f.ar, a, sceptical);
   const bool want = holds(pr, a, sceptical);
   const std::string task = std::string(sceptical ? "DS-PR" : "DC-PR") + " on " +
                            std::to_string(a) + (witnesses ? "" : " without witnesses");
@@ -104,7 +104,7 @@ TEST(SatPreferred, ScepticalLoopStaysShortOnChoicePairs) {
     const int d = 2 * k + 3;
     for (bool witnesses : {true, false}) {
       SatSolver solver(SatSolver::Semantics::PR, config(witnesses));
-      const Answer got = solver.justify(*f.ar, d, true);
+      const Answer got = solver.sceptical(*f.ar, d);
       EXPECT_TRUE(got.yes);
       ASSERT_TRUE(got.stats.get("sat_calls"));
       EXPECT_LE(*got.stats.get("sat_calls"), 2 * k + 10);

@@ -59,7 +59,7 @@ std::unique_ptr<Solver> make_solver(Sem s, Heuristic& h) {
 Listing enumerate(Framework& f, Sem s, int max_cnt = 0) {
   ConstHeuristic h(0.0, f.ar->arg_cnt);
   auto solver = make_solver(s, h);
-  const Answer answer = solver->enum_exts(*f.ar, max_cnt);
+  const Answer answer = solver->extensions(*f.ar, max_cnt);
   return Listing{names(f.aaf, answer.extensions), count_lines(answer.stats)};
 }
 
@@ -74,7 +74,7 @@ QueryResult query(Framework& f, Sem s, const std::string& arg, bool sceptical) {
   Pred pred;
   const int id = f.aaf.getId(arg);
   EXPECT_GE(id, 0) << arg;
-  const Answer answer = solver->justify(*f.ar, id, sceptical);
+  const Answer answer = solver->acceptance(*f.ar, id, sceptical);
   return QueryResult{answer.yes, count_lines(answer.stats)};
 }
 
@@ -225,17 +225,17 @@ TEST(LabellingSearch, LongForcedChainsDoNotRecurse) {
   ConstHeuristic h(0.0, N + 2);
   Pred pred;
   CompleteSolver co(h);
-  EXPECT_EQ(co.enum_exts(*f.ar, 0).extensions, (Exts{with_a, with_b, {}}));
-  EXPECT_TRUE(co.justify(*f.ar, last, false).yes);
+  EXPECT_EQ(co.extensions(*f.ar, 0).extensions, (Exts{with_a, with_b, {}}));
+  EXPECT_TRUE(co.credulous(*f.ar, last).yes);
   PreferredSolver pr(h);
-  EXPECT_EQ(pr.enum_exts(*f.ar, 0).extensions, (Exts{with_a, with_b}));
-  EXPECT_TRUE(pr.justify(*f.ar, last, false).yes);
-  EXPECT_FALSE(pr.justify(*f.ar, last, true).yes);
+  EXPECT_EQ(pr.extensions(*f.ar, 0).extensions, (Exts{with_a, with_b}));
+  EXPECT_TRUE(pr.credulous(*f.ar, last).yes);
+  EXPECT_FALSE(pr.sceptical(*f.ar, last).yes);
   StableSolver st(h);
-  EXPECT_EQ(st.enum_exts(*f.ar, 0).extensions, (Exts{with_a, with_b}));
-  EXPECT_TRUE(st.justify(*f.ar, last, false).yes);
-  EXPECT_FALSE(st.justify(*f.ar, last, true).yes);
-  EXPECT_TRUE(st.justify(*f.ar, last - 1, false).yes);
+  EXPECT_EQ(st.extensions(*f.ar, 0).extensions, (Exts{with_a, with_b}));
+  EXPECT_TRUE(st.credulous(*f.ar, last).yes);
+  EXPECT_FALSE(st.sceptical(*f.ar, last).yes);
+  EXPECT_TRUE(st.credulous(*f.ar, last - 1).yes);
 }
 
 // ---------------------------------------------------------------- recursive reference
@@ -602,15 +602,15 @@ Outcome production(SearchTask t, const AttackRelation& ar, Heuristic& h, int a) 
   StableSolver st(h);
   Answer r;
   switch (t) {
-    case SearchTask::EE_CO: r = co.enum_exts(ar, 0); break;
-    case SearchTask::EE_PR: r = pr.enum_exts(ar, 0); break;
-    case SearchTask::EE_ST: r = st.enum_exts(ar, 0); break;
-    case SearchTask::SE_ST: r = st.enum_exts(ar, 1); break;
-    case SearchTask::DC_CO: r = co.justify(ar, a, false); break;
-    case SearchTask::DC_PR: r = pr.justify(ar, a, false); break;
-    case SearchTask::DS_PR: r = pr.justify(ar, a, true); break;
-    case SearchTask::DC_ST: r = st.justify(ar, a, false); break;
-    case SearchTask::DS_ST: r = st.justify(ar, a, true); break;
+    case SearchTask::EE_CO: r = co.extensions(ar, 0); break;
+    case SearchTask::EE_PR: r = pr.extensions(ar, 0); break;
+    case SearchTask::EE_ST: r = st.extensions(ar, 0); break;
+    case SearchTask::SE_ST: r = st.extensions(ar, 1); break;
+    case SearchTask::DC_CO: r = co.credulous(ar, a); break;
+    case SearchTask::DC_PR: r = pr.credulous(ar, a); break;
+    case SearchTask::DS_PR: r = pr.sceptical(ar, a); break;
+    case SearchTask::DC_ST: r = st.credulous(ar, a); break;
+    case SearchTask::DS_ST: r = st.sceptical(ar, a); break;
   }
   o.exts = std::move(r.extensions);
   o.yes = r.yes;

@@ -73,7 +73,7 @@ bool witnesses_hold(heur::Framework& f, const Semantics& want, Heuristic& h,
           in_every = in_every && in;
         }
         const bool expected = sceptical ? in_every : in_some;
-        const Answer answer = s.solver.justify(*f.ar, a, sceptical);
+        const Answer answer = s.solver.acceptance(*f.ar, a, sceptical);
         const bool got = answer.yes;
         const std::string what = std::string(sceptical ? "DS-" : "DC-") + s.name + " on argument " +
                                  std::to_string(a);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/task.h"
 #include "model/aba.h"
 #include "model/collector.h"
 #include "sat/sat.h"
@@ -28,11 +29,10 @@ namespace tarvind {
 
 class AbaEncoding {
  public:
-  enum class Base { ADMISSIBLE, COMPLETE, STABLE };
-
   // `fixed` per atom: 1 for assumptions in every set the instance searches,
   // -1 for those in none, 0 for the rest. Atoms that the fixed members
   // derive, and those no possible set derives, become constants.
+  // Admissible, complete or stable.
   void build(const ABAF& f, SatInstance& sat, Base base, const std::vector<signed char>& fixed);
 
   // Copy 1: assumption a in S, or atom p in Th(S).

@@ -146,7 +146,7 @@ void AbaSolver::record_preferred(const extension_t& p) {
   sat->end_clause();
 }
 
-Answer AbaSolver::enum_exts(int max_cnt) {
+Answer AbaSolver::extensions(int max_cnt) {
   Answer ans;
   const bool one = max_cnt == 1;
   switch (sem) {
@@ -237,7 +237,7 @@ Answer AbaSolver::sceptical_preferred(atom_t query) {
   }
 }
 
-Answer AbaSolver::justify(atom_t query, bool sceptical) {
+Answer AbaSolver::acceptance(atom_t query, bool sceptical) {
   Answer ans;
   const Set& g = grounded();
   if (sem == Semantics::GR || (sceptical && sem == Semantics::CO)) {

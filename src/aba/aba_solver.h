@@ -42,13 +42,12 @@ class AbaSolver {
   AbaSolver(const ABAF& f, Semantics s, Config config);
 
   // EE (max_cnt 0: all) and SE (max_cnt 1).
-  Answer enum_exts(int max_cnt);
+  Answer extensions(int max_cnt);
   // DC (sceptical false) and DS of atom `query` (0 .. N-1). The witness of
   // a DC YES or a DS NO is always kept.
-  Answer justify(atom_t query, bool sceptical);
+  Answer acceptance(atom_t query, bool sceptical);
 
  private:
-  using Base = AbaEncoding::Base;
   using Set = std::vector<char>;  // per atom
 
   const Set& grounded();

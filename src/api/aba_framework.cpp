@@ -182,7 +182,7 @@ struct AbaFramework::Impl {
     for (const std::string& a : names) slots.push_back(slot(a));
     if (slots.size() == 1) {
       AbaSolver& s = solver(sem);
-      return verdict(s.justify(id_of_slot[slots[0]], sceptical));
+      return verdict(s.acceptance(id_of_slot[slots[0]], sceptical));
     }
     // Some (every) extension derives the set exactly when it derives a
     // fresh atom whose one rule has the set as its body.
@@ -194,7 +194,7 @@ struct AbaFramework::Impl {
     for (int s : slots) body.push_back(id_of_slot[s]);
     f.add_rule(q, body.data(), static_cast<int>(body.size()));
     AbaSolver s(f, ABA_SEMS[aba_index(sem)]);
-    return verdict(s.justify(q, sceptical));
+    return verdict(s.acceptance(q, sceptical));
   }
 
   void load(const ABAF& f) {
@@ -360,14 +360,14 @@ std::vector<AbaFramework::Rule> AbaFramework::rules() const {
 }
 
 std::optional<Extension> AbaFramework::some_extension(Sem sem) {
-  const Answer a = impl->solver(sem).enum_exts(1);
+  const Answer a = impl->solver(sem).extensions(1);
   if (a.extensions.empty()) return std::nullopt;
   return impl->named(a.extensions.front());
 }
 
 std::vector<Extension> AbaFramework::extensions(Sem sem, int max_count) {
   if (max_count < 0) throw Error("max_count must not be negative");
-  Answer a = impl->solver(sem).enum_exts(max_count);
+  Answer a = impl->solver(sem).extensions(max_count);
   // A solver that has answered questions may hand back more preferred
   // extensions than asked for: those it found on the way.
   if (max_count > 0 && static_cast<int>(a.extensions.size()) > max_count) a.extensions.resize(max_count);
@@ -404,7 +404,7 @@ std::vector<std::pair<std::string, bool>> AbaFramework::accepted(Sem sem, Accept
   std::vector<char> in(n), th;
   for (atom_t q = 0; q < n; ++q) {
     if (known[q] >= 0) continue;
-    const Answer a = s.justify(q, sceptical);
+    const Answer a = s.acceptance(q, sceptical);
     known[q] = a.yes;
     if (!a.witness) continue;
     std::fill(in.begin(), in.end(), 0);

@@ -7,7 +7,9 @@
 namespace tarvind {
 
 bool Options::on_grounded_solver() const {
-  return is(Semantics::GR) || (is(Semantics::CO) && (is(Problem::DS) || is(Problem::SE)));
+  // An unknown problem is refused only after the solver is made: EE stands
+  // in, so that GR still gets the grounded solver (the SAT one refuses GR).
+  return semantics && tarvind::on_grounded_solver(Task{problem.value_or(Problem::EE), *semantics});
 }
 
 namespace {

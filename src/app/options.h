@@ -41,7 +41,8 @@ struct Options {
   bool is(Semantics s) const { return semantics == s; }
   // -a '*': every argument's answer, one line each.
   bool all_arguments() const { return item == "*"; }
-  // GR, SE-CO and DS-CO: the grounded computation answers, in both engines.
+  // GR, SE-CO and DS-CO: the grounded computation answers, in both engines
+  // (core's rule, on the task -p names).
   bool on_grounded_solver() const;
 };
 

@@ -194,8 +194,8 @@ bool run_aba_task(const Options& o, Run& run) {
   cfg.statistics = o.debug();
   run.aba_solver = std::make_unique<AbaSolver>(aba, *o.semantics, cfg);
   AbaWriter writer;
-  const Answer answer = query ? run.aba_solver->justify(*query, problem == Problem::DS)
-                              : run.aba_solver->enum_exts(problem == Problem::EE ? 0 : 1);
+  const Answer answer = query ? run.aba_solver->acceptance(*query, problem == Problem::DS)
+                              : run.aba_solver->extensions(problem == Problem::EE ? 0 : 1);
   if (o.debug()) std::cerr << stat_lines(answer.stats);
   if (!query) writer.extensions(answer.extensions);
   else if (!writer.query(problem, answer)) return false;
@@ -247,7 +247,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
   const std::unique_ptr<AnswerWriter> writer = make_writer(o.iccma23(), aaf);
   Answer answer;
   if (!is_query(problem)) {
-    answer = run.solver->enum_exts(ar, problem == Problem::EE ? 0 : 1);
+    answer = run.solver->extensions(ar, problem == Problem::EE ? 0 : 1);
     if (o.dot) {
       const bool one = problem == Problem::SE && !answer.extensions.empty();
       print_dot(aaf, one ? &answer.extensions.front() : nullptr, grounded);
@@ -269,7 +269,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
       fail("Argument " + quoted_name(o.item) + " not found");
       return false;
     }
-    answer = run.solver->justify(ar, item_index, problem == Problem::DS);
+    answer = run.solver->acceptance(ar, item_index, problem == Problem::DS);
     if (o.dot) {
       print_dot(aaf, answer.witness ? &*answer.witness : nullptr, grounded);
       return true;

@@ -46,11 +46,12 @@ std::string set_text(const AAF& aaf, const extension_t& e) {
   return out;
 }
 
-const char* base_name(CnfBase base) {
+const char* base_name(Base base) {
   switch (base) {
-    case CnfBase::STABLE: return "stable";
-    case CnfBase::ADMISSIBLE: return "admissible";
-    case CnfBase::COMPLETE: return "complete";
+    case Base::STABLE: return "stable";
+    case Base::ADMISSIBLE: return "admissible";
+    case Base::COMPLETE: return "complete";
+    case Base::CONFLICT_FREE: break;  // no claim rests on it
   }
   return "";
 }
@@ -91,11 +92,11 @@ class Certifier {
 
   // The witness's own lines; `file`: it is not in the answer, so it goes
   // to witness_N.txt.
-  bool witness(const extension_t& e, CnfBase base, int extra, bool file) {
+  bool witness(const extension_t& e, Base base, int extra, bool file) {
     const std::string name = (file ? "witness_" : "extension_") + std::to_string(++witnesses);
     Cnf cnf = base_cnf(ar, base);
-    std::string claim = std::string(base == CnfBase::ADMISSIBLE ? "admissible set" : base_name(base)) +
-                        (base == CnfBase::ADMISSIBLE ? "" : " extension");
+    std::string claim = std::string(base == Base::ADMISSIBLE ? "admissible set" : base_name(base)) +
+                        (base == Base::ADMISSIBLE ? "" : " extension");
     if (extra > 0) add_contains(cnf, extra - 1), claim += " containing " + arg_name(aaf, extra - 1);
     if (extra < 0) add_lacks(cnf, -extra - 1), claim += " without " + arg_name(aaf, -extra - 1);
     if (!satisfied_by(cnf, ar, e))
@@ -144,7 +145,7 @@ class Certifier {
   // unless the sceptical YES is wrong.
   bool covering_sets(arg_t a, std::vector<extension_t>& sets) {
     const int n = ar.arg_cnt;
-    const Cnf adm = base_cnf(ar, CnfBase::ADMISSIBLE);
+    const Cnf adm = base_cnf(ar, Base::ADMISSIBLE);
     CaDiCaL::Solver find, grow;
     find.set("quiet", 1);
     grow.set("quiet", 1);
@@ -210,10 +211,10 @@ class Certifier {
   std::string last;  // the latest witness's name
 };
 
-CnfBase base_of(Semantics s) {
-  if (s == Semantics::ST) return CnfBase::STABLE;
-  if (s == Semantics::CO) return CnfBase::COMPLETE;
-  return CnfBase::ADMISSIBLE;
+Base base_of(Semantics s) {
+  if (s == Semantics::ST) return Base::STABLE;
+  if (s == Semantics::CO) return Base::COMPLETE;
+  return Base::ADMISSIBLE;
 }
 
 // Everything but the answer and the index file.
@@ -221,15 +222,15 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
   const AttackRelation& ar = c.ar;
   const int n = ar.arg_cnt;
   const Semantics sem = task.semantics;
-  const CnfBase base = base_of(sem);
+  const Base base = base_of(sem);
   const std::string what = sem == Semantics::PR ? "admissible set" : std::string(base_name(base)) + " set";
   if (sem == Semantics::GR || (sem == Semantics::CO && task.problem != Problem::EE &&
                                task.problem != Problem::DC)) {
     // The grounded extension answers these; the checker computes it.
-    if (answer.witness && iccma23 && !c.witness(*answer.witness, CnfBase::COMPLETE, 0, false))
+    if (answer.witness && iccma23 && !c.witness(*answer.witness, Base::COMPLETE, 0, false))
       return false;
     for (const extension_t& e : answer.extensions)
-      if (!c.witness(e, CnfBase::COMPLETE, 0, false)) return false;
+      if (!c.witness(e, Base::COMPLETE, 0, false)) return false;
     c.note("grounded", "the grounded extension decides the answer; the checker computes it");
     return true;
   }
@@ -237,7 +238,7 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
   // A preferred witness is admissible and no admissible set strictly
   // contains it.
   const auto maximal = [&](const extension_t& e) {
-    Cnf cnf = base_cnf(ar, CnfBase::ADMISSIBLE);
+    Cnf cnf = base_cnf(ar, Base::ADMISSIBLE);
     add_strict_superset(cnf, n, e);
     return c.obligation("maximal_" + std::to_string(c.witnesses),
                         "no admissible set strictly contains " + c.last, cnf);
@@ -281,7 +282,7 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
       std::vector<extension_t> sets;
       if (!c.covering_sets(query, sets)) return false;
       for (const extension_t& e : sets)
-        if (!c.witness(e, CnfBase::ADMISSIBLE, query + 1, true)) return false;
+        if (!c.witness(e, Base::ADMISSIBLE, query + 1, true)) return false;
       add_lacks(cnf, query);
       add_not_subset_of_any(cnf, n, sets);
       return c.obligation("covered_without_arg",

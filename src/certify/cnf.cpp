@@ -26,20 +26,20 @@ std::vector<char> members(int n, const extension_t& e) {
 
 }  // namespace
 
-Cnf base_cnf(const AttackRelation& ar, CnfBase base) {
+Cnf base_cnf(const AttackRelation& ar, Base base) {
   const int n = ar.arg_cnt;
   const auto att = attackers(ar);
   const auto x = [](arg_t a) { return a + 1; };
   const auto o = [n](arg_t a) { return n + a + 1; };
   Cnf cnf;
-  cnf.vars = base == CnfBase::STABLE ? n : 2 * n;
+  cnf.vars = base == Base::STABLE ? n : 2 * n;
   for (int b = 0; b < n; ++b)
     for (arg_t c : att[b]) {
       if (c != b) cnf.lit(-x(c));
       cnf.lit(-x(b));
       cnf.end();
     }
-  if (base == CnfBase::STABLE) {
+  if (base == Base::STABLE) {
     // Whatever is out is attacked.
     for (int a = 0; a < n; ++a) {
       cnf.lit(x(a));
@@ -67,7 +67,7 @@ Cnf base_cnf(const AttackRelation& ar, CnfBase base) {
       cnf.lit(o(b));
       cnf.end();
     }
-  if (base == CnfBase::COMPLETE) {
+  if (base == Base::COMPLETE) {
     // What the set defends is in it.
     for (int a = 0; a < n; ++a) {
       cnf.lit(x(a));

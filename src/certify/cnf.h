@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/task.h"
 #include "model/AAF.h"
 #include "model/collector.h"
 
 namespace tarvind {
-
-enum class CnfBase { STABLE, ADMISSIBLE, COMPLETE };
 
 // Clauses as one flat array, each clause's literals followed by a 0.
 struct Cnf {
@@ -28,8 +27,9 @@ struct Cnf {
   }
 };
 
-// Conflict-free clauses, one per attack, then the base's own clauses.
-Cnf base_cnf(const AttackRelation& ar, CnfBase base);
+// Conflict-free clauses, one per attack, then the base's own clauses
+// (admissible, complete or stable: no claim rests on conflict-free alone).
+Cnf base_cnf(const AttackRelation& ar, Base base);
 
 // The claims' extra clauses; `n` is the number of arguments.
 void add_contains(Cnf& cnf, arg_t a);

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/task.h"
 #include "model/AAF.h"
 
 namespace tarvind {
-
-enum class Base { STABLE, ADMISSIBLE, COMPLETE };
 
 struct Formula {
   int vars = 0;
@@ -28,6 +27,7 @@ struct Formula {
 
 using Set = std::vector<int>;  // ascending argument ids
 
+// Admissible, complete or stable: no claim rests on conflict-free alone.
 Formula base_formula(const AttackRelation& ar, Base base);
 void with_member(Formula& f, int a);
 void without_member(Formula& f, int a);

@@ -16,13 +16,13 @@ extension_t GroundedSolver::find_ext(const AttackRelation& ar) {
   return extension_of(grounded_labelling(ar));
 }
 
-Answer GroundedSolver::enum_exts(const AttackRelation& ar, int) {
+Answer GroundedSolver::extensions(const AttackRelation& ar, int) {
   Answer answer;
   answer.extensions.push_back(find_ext(ar));
   return answer;
 }
 
-Answer GroundedSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical) {
+Answer GroundedSolver::acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) {
   // One whole propagation: the witness, when there is one, is all of it.
   const labelling_t lab = grounded_labelling(ar);
   Answer answer;

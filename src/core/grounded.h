@@ -93,8 +93,8 @@ struct FixedGraph {
 class GroundedSolver : public Solver {
  public:
   extension_t find_ext(const AttackRelation& ar);
-  Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
-  Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
+  Answer extensions(const AttackRelation& ar, int max_cnt) override;
+  Answer acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) override;
   // One labelling answers every argument.
   AllAnswers accepted(const AttackRelation& ar, bool sceptical) override;
 };

@@ -10,9 +10,11 @@ class Solver {
  public:
   virtual ~Solver() = default;
   // EE (max_cnt 0: all) and SE (max_cnt 1).
-  virtual Answer enum_exts(const AttackRelation& ar, int max_cnt) = 0;
+  virtual Answer extensions(const AttackRelation& ar, int max_cnt) = 0;
   // DC (sceptical false) and DS of `arg`.
-  virtual Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) = 0;
+  virtual Answer acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) = 0;
+  Answer credulous(const AttackRelation& ar, arg_t arg) { return acceptance(ar, arg, false); }
+  Answer sceptical(const AttackRelation& ar, arg_t arg) { return acceptance(ar, arg, true); }
   // DC or DS of every argument; by default one question each, the last
   // one's statistics kept.
   virtual AllAnswers accepted(const AttackRelation& ar, bool sceptical);

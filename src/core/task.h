@@ -1,6 +1,6 @@
 // Tasks as values: a problem and a semantics, named once in the tables
 // below. `--problems`, the help text and both engines' dispatch read these
-// tables, so a new semantics or engine is one row plus its implementation.
+// tables; README.md says what else a new semantics takes.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,9 @@ namespace tarvind {
 enum class Problem { EE, SE, DC, DS };
 enum class Semantics { CO, PR, ST, GR, SST, STG, ID, AD };
 enum class Engine { SEARCH, SAT };
+// The clauses an encoding, instance or check is built on, each base
+// adding to the one before it.
+enum class Base { CONFLICT_FREE, ADMISSIBLE, COMPLETE, STABLE };
 
 struct Task {
   Problem problem;

@@ -94,16 +94,15 @@ class DynamicSolver {
   std::int64_t sat_calls() const;
 
  private:
-  enum class Base { CONFLICT_FREE, ADMISSIBLE, COMPLETE, STABLE };
-
   struct Arg {
     bool present = false;
     std::vector<int> attackers, targets;
   };
 
-  // Arguments share guards by bucket (slot modulo BUCKETS): few
-  // assumptions per solve (each one weakens what the solver learns), and a
-  // change re-emits the guarded clauses of one bucket.
+  // One guard per instance: the arrays below are by bucket (slot modulo
+  // BUCKETS) and there is one bucket, so a solve assumes one guard (each
+  // assumption weakens what the solver learns) and a change re-emits every
+  // argument's guarded clauses.
   static constexpr int BUCKETS = 1;
 
   // One instance with the clauses of one base semantics.

@@ -11,19 +11,14 @@
 #include "model/AAF.h"
 #include "model/collector.h"
 #include "core/grounded.h"
+#include "core/task.h"
 #include "sat/sat.h"
 
 namespace tarvind {
 
 class Encoding {
  public:
-  enum class Base {
-    CONFLICT_FREE,  // conflict-free; out(a) iff an attacker is in
-    ADMISSIBLE,     // and every attacker of an in argument is out
-    COMPLETE,       // and an argument whose attackers are all out is in
-    STABLE,         // complete and every argument in or out
-  };
-
+  // out(a) iff an attacker is in, on every base (on the stable one: not in).
   // fix_grounded: give the grounded labelling's decisions as constants (valid
   // for complete-based semantics only); as_units: as unit clauses instead.
   void build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,

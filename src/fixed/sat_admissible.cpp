@@ -17,7 +17,7 @@ class Admissible : public SatSemantics {
   EncodingChoice encoding(bool credulous_query) const override {
     if (credulous_query) return complete->encoding(true);
     EncodingChoice c;
-    c.base = Encoding::Base::ADMISSIBLE;
+    c.base = Base::ADMISSIBLE;
     c.fix_grounded = false;
     return c;
   }

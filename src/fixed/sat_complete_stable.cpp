@@ -14,7 +14,7 @@ class Complete : public SatSemantics {
  public:
   EncodingChoice encoding(bool credulous_query) const override {
     EncodingChoice c;
-    c.base = credulous_query ? Encoding::Base::ADMISSIBLE : Encoding::Base::COMPLETE;
+    c.base = credulous_query ? Base::ADMISSIBLE : Base::COMPLETE;
     return c;
   }
   bool directional(bool sceptical, const SatConfig&) const override { return !sceptical; }
@@ -30,7 +30,7 @@ class Complete : public SatSemantics {
     extension_t w;
     const SatEngine::Found found = e.ask_in(arg, w);
     if (found == SatEngine::Found::NONE) return answer(false);
-    if (found == SatEngine::Found::SOLVER && e.run.choice.base == Encoding::Base::ADMISSIBLE)
+    if (found == SatEngine::Found::SOLVER && e.run.choice.base == Base::ADMISSIBLE)
       w = e.closure(w);
     return answer(true, std::move(w));
   }
@@ -57,7 +57,7 @@ class Stable : public SatSemantics {
  public:
   EncodingChoice encoding(bool) const override {
     EncodingChoice c;
-    c.base = Encoding::Base::STABLE;
+    c.base = Base::STABLE;
     return c;
   }
   // SE-ST on the shared frameworks: B-3-stb_767_429 2,955 conflicts instead

@@ -48,7 +48,7 @@ struct SatConfig {
 
 // How a semantics wants the framework encoded.
 struct EncodingChoice {
-  Encoding::Base base = Encoding::Base::COMPLETE;
+  Base base = Base::COMPLETE;
   bool fix_grounded = true;     // grounded decisions as constants
   bool ranges = false;          // range literals and the range exclusion guard
   bool preferred_guard = false;  // the guard excluding known preferred extensions

@@ -15,7 +15,7 @@ class Ideal : public SatSemantics {
  public:
   EncodingChoice encoding(bool) const override {
     EncodingChoice c;
-    c.base = Encoding::Base::ADMISSIBLE;
+    c.base = Base::ADMISSIBLE;
     c.preferred_guard = true;
     return c;
   }

@@ -15,13 +15,13 @@ namespace {
 
 class Range : public SatSemantics {
  public:
-  explicit Range(Encoding::Base base) : base_(base) {}
+  explicit Range(Base base) : base_(base) {}
 
   // Stage extensions need not contain the grounded one.
   EncodingChoice encoding(bool) const override {
     EncodingChoice c;
     c.base = base_;
-    c.fix_grounded = base_ != Encoding::Base::CONFLICT_FREE;
+    c.fix_grounded = base_ != Base::CONFLICT_FREE;
     c.ranges = true;
     return c;
   }
@@ -36,11 +36,11 @@ class Range : public SatSemantics {
                                    [&](const extension_t& range) { record_range(e, range); });
   }
 
-  Answer credulous(SatEngine& e, arg_t arg) const override { return justify(e, arg, false); }
-  Answer sceptical(SatEngine& e, arg_t arg) const override { return justify(e, arg, true); }
+  Answer credulous(SatEngine& e, arg_t arg) const override { return acceptance(e, arg, false); }
+  Answer sceptical(SatEngine& e, arg_t arg) const override { return acceptance(e, arg, true); }
 
  private:
-  Answer justify(SatEngine& e, arg_t arg, bool sceptical_task) const {
+  Answer acceptance(SatEngine& e, arg_t arg, bool sceptical_task) const {
     // The literal a witness must satisfy: in for DC, not in for DS.
     const int want = sceptical_task ? -e.enc().in(arg) : e.enc().in(arg);
     const bool found = !sceptical_task;  // the answer when a witness exists
@@ -105,12 +105,12 @@ class Range : public SatSemantics {
     steps::clause_beyond(e, e.run.range_excl, range, true);
   }
 
-  const Encoding::Base base_;
+  const Base base_;
 };
 
 }  // namespace
 
-std::unique_ptr<SatSemantics> range_semantics(Encoding::Base base) {
+std::unique_ptr<SatSemantics> range_semantics(Base base) {
   return std::make_unique<Range>(base);
 }
 

@@ -67,7 +67,7 @@ std::unique_ptr<SatSemantics> complete_semantics();
 std::unique_ptr<SatSemantics> preferred_semantics();
 std::unique_ptr<SatSemantics> stable_semantics();
 // Semi-stable (complete base) and stage (conflict-free base).
-std::unique_ptr<SatSemantics> range_semantics(Encoding::Base base);
+std::unique_ptr<SatSemantics> range_semantics(Base base);
 std::unique_ptr<SatSemantics> ideal_semantics();
 std::unique_ptr<SatSemantics> admissible_semantics();
 

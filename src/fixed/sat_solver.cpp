@@ -22,8 +22,8 @@ std::unique_ptr<SatSemantics> sat_semantics(Semantics sem) {
     case Semantics::CO: return complete_semantics();
     case Semantics::PR: return preferred_semantics();
     case Semantics::ST: return stable_semantics();
-    case Semantics::SST: return range_semantics(Encoding::Base::COMPLETE);
-    case Semantics::STG: return range_semantics(Encoding::Base::CONFLICT_FREE);
+    case Semantics::SST: return range_semantics(Base::COMPLETE);
+    case Semantics::STG: return range_semantics(Base::CONFLICT_FREE);
     case Semantics::ID: return ideal_semantics();
     case Semantics::AD: return admissible_semantics();
     case Semantics::GR: break;
@@ -84,7 +84,7 @@ AllAnswers SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
   return out;
 }
 
-Answer SatSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
+Answer SatSolver::extensions(const AttackRelation& ar, int max_cnt) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = engine.encode_s;
   EncodingChoice choice = strategy->encoding(false);
@@ -121,7 +121,7 @@ bool SatSolver::restrict_to_ancestors(const AttackRelation& ar, arg_t arg, bool 
   return true;
 }
 
-Answer SatSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
+Answer SatSolver::acceptance(const AttackRelation& ar, arg_t arg, bool sceptical_task) {
   const auto t0 = std::chrono::steady_clock::now();
   const double encode0 = engine.encode_s;
   const bool restricted = restrict_to_ancestors(ar, arg, sceptical_task);

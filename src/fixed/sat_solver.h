@@ -1,8 +1,10 @@
 // The SAT engine behind the Solver interface: one incremental IPASIR instance
-// per framework, the framework encoded once, and every task answered by
-// assumptions and added clauses on that instance. The semantics' strategy
-// (sat_semantics.h) chooses the encoding and answers the tasks on the
-// engine's state (sat_engine.h).
+// per encoding (one alive at a time), kept while the calls ask for that
+// encoding and answered by assumptions and added clauses. A DC-CO or DC-PR
+// query gets an instance of its own with the query as a unit clause, dropped
+// after the answer; a query on a directional semantics may be answered on its
+// ancestors alone. The semantics' strategy (sat_semantics.h) chooses the
+// encoding and answers the tasks on the engine's state (sat_engine.h).
 #pragma once
 
 #include <memory>
@@ -26,12 +28,12 @@ class SatSolver : public Solver {
   SatSolver(Semantics semantics, Config config)
       : strategy(sat_semantics(semantics)), engine(config) {}
 
-  // The first call encodes `ar`; later calls on the same relation reuse the
-  // instance and what it learned.
-  Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
-  Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
-  // Every argument on one instance, with the set-at-a-time loops where the
-  // semantics has one.
+  // A call encodes `ar` unless the instance holds the encoding it needs;
+  // later calls on the same relation and encoding reuse what it learned.
+  Answer extensions(const AttackRelation& ar, int max_cnt) override;
+  Answer acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) override;
+  // Every argument on one instance (-a '*'), with the set-at-a-time loops
+  // where the semantics has one (the strategy's accepted()).
   AllAnswers accepted(const AttackRelation& ar, bool sceptical) override;
 
  private:

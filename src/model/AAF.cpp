@@ -32,13 +32,6 @@ void AAF::print(const std::vector<int>& ids, std::string& out) const {
   out += ']';
 }
 
-void AAF::todot(std::string& out) const {
-  out += "digraph G {\n";
-  for (int a = 0; a < arg_count(); ++a) (out += name(a)) += ";\n";
-  for (const Attack& t : atts) (((out += name(t.active)) += " -> ") += name(t.passive)) += ";\n";
-  out += '}';
-}
-
 std::ostream& operator<<(std::ostream& out, const Argument& a) { return out << a.label; }
 
 std::ostream& operator<<(std::ostream& out, const AAF& aaf) {

@@ -56,7 +56,6 @@ class AAF {
   int getId(const std::string& label) const;
   // Appends "[" labels of `ids` joined by "," "]", no line end.
   void print(const std::vector<int>& ids, std::string& out) const;
-  void todot(std::string& out) const;
 
  private:
   // All names back to back; name i is pool[ends[i] .. ends[i + 1]). One

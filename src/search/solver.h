@@ -12,8 +12,8 @@ namespace tarvind {
 class CompleteSolver : public Solver {
  public:
   explicit CompleteSolver(Heuristic& order) : heuristic(order) {}
-  Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
-  Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
+  Answer extensions(const AttackRelation& ar, int max_cnt) override;
+  Answer acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) override;
 
  private:
   Heuristic& heuristic;
@@ -22,8 +22,8 @@ class CompleteSolver : public Solver {
 class PreferredSolver : public Solver {
  public:
   explicit PreferredSolver(Heuristic& order) : heuristic(order) {}
-  Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
-  Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
+  Answer extensions(const AttackRelation& ar, int max_cnt) override;
+  Answer acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) override;
 
  private:
   Heuristic& heuristic;
@@ -32,8 +32,8 @@ class PreferredSolver : public Solver {
 class StableSolver : public Solver {
  public:
   explicit StableSolver(Heuristic& order) : heuristic(order) {}
-  Answer enum_exts(const AttackRelation& ar, int max_cnt) override;
-  Answer justify(const AttackRelation& ar, arg_t arg, bool sceptical) override;
+  Answer extensions(const AttackRelation& ar, int max_cnt) override;
+  Answer acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) override;
 
  private:
   Heuristic& heuristic;

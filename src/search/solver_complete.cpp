@@ -116,7 +116,7 @@ void MaximalFilter::report_ext_labelling(const labelling_t& labels) {
 
 // ---------------------------------------------------------------- solvers
 
-Answer CompleteSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
+Answer CompleteSolver::extensions(const AttackRelation& ar, int max_cnt) {
   ExtensionEnumerator results(max_cnt);
   CompleteEnumerator search(ar, false);
   search.enumComplete(heuristic, results);
@@ -126,10 +126,10 @@ Answer CompleteSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   return answer;
 }
 
-Answer CompleteSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical) {
+Answer CompleteSolver::acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) {
   // In every complete extension exactly when in the least one, which is
   // then also the witness of a NO.
-  if (sceptical) return GroundedSolver().justify(ar, arg, true);
+  if (sceptical) return GroundedSolver().sceptical(ar, arg);
   Answer answer;
   if (is_self_attacker(ar, arg)) return answer;
   ArgumentJustifier justifier(arg, false);
@@ -141,7 +141,7 @@ Answer CompleteSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptic
   return answer;
 }
 
-Answer PreferredSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
+Answer PreferredSolver::extensions(const AttackRelation& ar, int max_cnt) {
   ExtensionEnumerator results(max_cnt);
   MaximalFilter filter(results);
   CompleteEnumerator search(ar, true);
@@ -155,7 +155,7 @@ Answer PreferredSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
 // The deciding report is preferred, not merely complete: every report the
 // filter passes is, because the search tries IN first and so reaches any
 // complete superset of a labelling before the labelling itself.
-Answer PreferredSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical) {
+Answer PreferredSolver::acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) {
   Answer answer;
   ArgumentJustifier justifier(arg, sceptical);
   MaximalFilter filter(justifier);

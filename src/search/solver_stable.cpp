@@ -95,7 +95,7 @@ class StableEnumerator : public LabellingSearch<StableRule> {
 
 }  // namespace
 
-Answer StableSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
+Answer StableSolver::extensions(const AttackRelation& ar, int max_cnt) {
   ExtensionEnumerator results(max_cnt);
   StableEnumerator search(ar);
   search.enumStable(heuristic, results);
@@ -106,7 +106,7 @@ Answer StableSolver::enum_exts(const AttackRelation& ar, int max_cnt) {
   return answer;
 }
 
-Answer StableSolver::justify(const AttackRelation& ar, arg_t arg, bool sceptical) {
+Answer StableSolver::acceptance(const AttackRelation& ar, arg_t arg, bool sceptical) {
   Answer answer;
   ArgumentJustifier justifier(arg, sceptical);
   StableEnumerator search(ar);
