@@ -69,7 +69,7 @@ struct AFSolver::Impl {
     last = NONE;
     has_witness = deferred = false;
   }
-  void keep(const DynamicSolver::Args& w) {
+  void keep(const extension_t& w) {
     witness.assign(solver.slots(), 0);
     for (int a : w) witness[a] = 1;
     has_witness = true;
@@ -123,7 +123,7 @@ struct AFSolver::Impl {
     asked.swap(assumed);
     if (failed) return last = ERROR;
     // A missing assumption fails this solve only, so it is no bad edit.
-    DynamicSolver::Args args;
+    extension_t args;
     std::string why;
     for (const long long a : asked)
       if (why.empty()) why = not_positive(a);

@@ -28,14 +28,14 @@ struct Framework::Impl {
     slot_of.emplace(name, s);
     return s;
   }
-  Extension named(const DynamicSolver::Args& args) const {
+  Extension named(const extension_t& args) const {
     Extension e;
     e.reserve(args.size());
     for (int a : args) e.push_back(names[a]);
     return e;
   }
-  DynamicSolver::Args slots(const std::vector<std::string>& args) const {
-    DynamicSolver::Args out;
+  extension_t slots(const std::vector<std::string>& args) const {
+    extension_t out;
     for (const std::string& a : args) out.push_back(slot(a));
     return out;
   }

@@ -47,8 +47,8 @@ std::vector<std::string> split(const std::string& text, char sep) {
 // What the answer file says.
 struct Said {
   bool yes = false;
-  std::vector<Set> extensions;  // EE and SE
-  std::optional<Set> witness;   // a DC YES or DS NO of the 2023 style
+  std::vector<extension_t> extensions;  // EE and SE
+  std::optional<extension_t> witness;   // a DC YES or DS NO of the 2023 style
 };
 
 class Check {
@@ -81,7 +81,7 @@ class Check {
     return false;
   }
 
-  bool set_of(const std::vector<std::string>& words, Set& s) {
+  bool set_of(const std::vector<std::string>& words, extension_t& s) {
     s.clear();
     for (const std::string& w : words) {
       const auto it = ids.find(w);
@@ -114,7 +114,7 @@ class Check {
       const size_t close = body.find(']', i);
       if (body[i] != '[' || close == std::string::npos) return reject("answer: not a list of extensions");
       const std::string inner = body.substr(i + 1, close - i - 1);
-      Set s;
+      extension_t s;
       if (!set_of(inner.empty() ? std::vector<std::string>() : split(inner, ','), s)) return false;
       said.extensions.push_back(s);
       i = close + 1;
@@ -125,7 +125,7 @@ class Check {
     return true;
   }
 
-  bool w_line(const std::string& line, Set& s) {
+  bool w_line(const std::string& line, extension_t& s) {
     if (line != "w" && line.rfind("w ", 0) != 0) return reject("answer: \"" + line + "\" is no w line");
     std::vector<std::string> words;
     for (const std::string& w : split(line.substr(1), ' '))
@@ -144,7 +144,7 @@ class Check {
       const bool shown = said.yes == (p == Problem::DC);
       if (lines.size() != (shown ? 2u : 1u)) return reject("answer: the lines after " + lines[0]);
       if (shown) {
-        Set s;
+        extension_t s;
         if (!w_line(lines[1], s)) return false;
         said.witness = s;
       }
@@ -152,7 +152,7 @@ class Check {
     }
     if (lines.size() == 1 && lines[0] == "NO") return true;
     for (const std::string& line : lines) {
-      Set s;
+      extension_t s;
       if (!w_line(line, s)) return false;
       said.extensions.push_back(s);
     }
@@ -160,14 +160,14 @@ class Check {
     return true;
   }
 
-  std::string set_text(const Set& s) const {
+  std::string set_text(const extension_t& s) const {
     std::string out = "[";
     for (size_t i = 0; i < s.size(); ++i) out += (i ? "," : "") + names[s[i]];
     return out + "]";
   }
 
   // `member`: a+1 the set must hold a, -(a+1) it must lack a, 0 neither.
-  bool witness(const Set& e, Base base, int member) {
+  bool witness(const extension_t& e, Base base, int member) {
     const std::string label = "witness " + std::to_string(++witnesses) + " " + set_text(e);
     const std::string why = violation(ar, base, e, names);
     if (!why.empty()) {
@@ -190,40 +190,40 @@ class Check {
     return true;
   }
 
-  bool maximal(const Set& e) {
+  bool maximal(const extension_t& e) {
     Formula f = base_formula(ar, Base::ADMISSIBLE);
     strictly_above(f, ar.arg_cnt, e);
     return obligation("maximal_" + std::to_string(witnesses), f);
   }
 
   // The witness the answer prints, else the certificate's witness_1.txt.
-  bool the_witness(const Said& said, Set& e) {
+  bool the_witness(const Said& said, extension_t& e) {
     if (said.witness) {
       e = *said.witness;
       return true;
     }
-    std::vector<Set> files;
+    std::vector<extension_t> files;
     if (!read_witness_files(files)) return false;
     if (files.size() != 1) return reject("certificate: not one witness file");
     e = files[0];
     return true;
   }
 
-  bool read_witness_files(std::vector<Set>& sets) {
+  bool read_witness_files(std::vector<extension_t>& sets) {
     for (const std::string& file : witness_files) {
       std::string text;
       if (!slurp(path(file), text)) return reject("certificate: " + file + " is missing");
       std::vector<std::string> words;
       for (const std::string& w : split(text, '\n'))
         if (!w.empty()) words.push_back(w);
-      Set s;
+      extension_t s;
       if (!set_of(words, s)) return false;
       sets.push_back(s);
     }
     return true;
   }
 
-  bool distinct(std::vector<Set> sets) {
+  bool distinct(std::vector<extension_t> sets) {
     std::sort(sets.begin(), sets.end());
     if (std::adjacent_find(sets.begin(), sets.end()) != sets.end()) return reject("answer: an extension is listed twice");
     return true;
@@ -235,7 +235,7 @@ class Check {
     const Semantics sem = req.task.semantics;
     const int a = req.query;
     if (sem == Semantics::GR || (sem == Semantics::CO && (p == Problem::SE || p == Problem::DS))) {
-      const Set g = grounded(ar);
+      const extension_t g = grounded(ar);
       if (p == Problem::DC || p == Problem::DS) {
         const bool in = std::binary_search(g.begin(), g.end(), a);
         if (said.yes != in) return reject("answer: the grounded extension " + set_text(g) + (in ? " holds " : " lacks ") + names[a]);
@@ -254,7 +254,7 @@ class Check {
     switch (p) {
       case Problem::EE:
         if (!distinct(said.extensions)) return false;
-        for (const Set& e : said.extensions)
+        for (const extension_t& e : said.extensions)
           if (!witness(e, base, 0) || (sem == Semantics::PR && !maximal(e))) return false;
         if (sem == Semantics::PR) {
           outside_each(f, n, said.extensions);
@@ -272,7 +272,7 @@ class Check {
       case Problem::DS: {
         const bool dc = p == Problem::DC;
         if (said.yes == dc) {
-          Set e;
+          extension_t e;
           return the_witness(said, e) && witness(e, base, dc ? a + 1 : -(a + 1)) &&
                  (sem != Semantics::PR || maximal(e));
         }
@@ -282,9 +282,9 @@ class Check {
         }
         without_member(f, a);
         if (sem != Semantics::PR) return obligation("no_without_arg", f);
-        std::vector<Set> sets;
+        std::vector<extension_t> sets;
         if (!read_witness_files(sets)) return false;
-        for (const Set& e : sets)
+        for (const extension_t& e : sets)
           if (!witness(e, Base::ADMISSIBLE, a + 1)) return false;
         outside_each(f, n, sets);
         return obligation("covered_without_arg", f);

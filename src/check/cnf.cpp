@@ -49,7 +49,7 @@ void with_member(Formula& f, int a) { f.clause({a + 1}); }
 void without_member(Formula& f, int a) { f.clause({-(a + 1)}); }
 
 namespace {
-std::vector<int> beyond(int n, const Set& e) {
+std::vector<int> beyond(int n, const extension_t& e) {
   std::vector<char> in(n, 0);
   for (int a : e) in[a] = 1;
   std::vector<int> c;
@@ -59,17 +59,17 @@ std::vector<int> beyond(int n, const Set& e) {
 }
 }  // namespace
 
-void strictly_above(Formula& f, int n, const Set& e) {
+void strictly_above(Formula& f, int n, const extension_t& e) {
   for (int a : e) with_member(f, a);
   f.clause(beyond(n, e));
 }
 
-void outside_each(Formula& f, int n, const std::vector<Set>& es) {
-  for (const Set& e : es) f.clause(beyond(n, e));
+void outside_each(Formula& f, int n, const std::vector<extension_t>& es) {
+  for (const extension_t& e : es) f.clause(beyond(n, e));
 }
 
-void unlike_each(Formula& f, int n, const std::vector<Set>& es) {
-  for (const Set& e : es) {
+void unlike_each(Formula& f, int n, const std::vector<extension_t>& es) {
+  for (const extension_t& e : es) {
     std::vector<int> c;
     size_t k = 0;
     for (int a = 0; a < n; ++a) {

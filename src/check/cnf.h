@@ -10,6 +10,7 @@
 
 #include "core/task.h"
 #include "model/AAF.h"
+#include "model/collector.h"
 
 namespace tarvind {
 
@@ -25,15 +26,14 @@ struct Formula {
   }
 };
 
-using Set = std::vector<int>;  // ascending argument ids
 
 // Admissible, complete or stable: no claim rests on conflict-free alone.
 Formula base_formula(const AttackRelation& ar, Base base);
 void with_member(Formula& f, int a);
 void without_member(Formula& f, int a);
-void strictly_above(Formula& f, int n, const Set& e);
-void outside_each(Formula& f, int n, const std::vector<Set>& es);  // not a subset of any
-void unlike_each(Formula& f, int n, const std::vector<Set>& es);   // differs from each
+void strictly_above(Formula& f, int n, const extension_t& e);
+void outside_each(Formula& f, int n, const std::vector<extension_t>& es);  // not a subset of any
+void unlike_each(Formula& f, int n, const std::vector<extension_t>& es);   // differs from each
 
 std::string to_dimacs(const Formula& f);
 

@@ -2,7 +2,7 @@
 
 namespace tarvind {
 
-std::string violation(const AttackRelation& ar, Base base, const Set& e,
+std::string violation(const AttackRelation& ar, Base base, const extension_t& e,
                       const std::vector<std::string>& name) {
   const int n = ar.arg_cnt;
   std::vector<char> in(n, 0), attacked(n, 0);
@@ -28,7 +28,7 @@ std::string violation(const AttackRelation& ar, Base base, const Set& e,
   return "";
 }
 
-Set grounded(const AttackRelation& ar) {
+extension_t grounded(const AttackRelation& ar) {
   const int n = ar.arg_cnt;
   std::vector<int> open(n);  // attackers not yet attacked by the set
   std::vector<char> in(n, 0), out(n, 0);
@@ -48,7 +48,7 @@ Set grounded(const AttackRelation& ar) {
         if (--open[c] == 0) queue.push_back(c);
     }
   }
-  Set g;
+  extension_t g;
   for (int a = 0; a < n; ++a)
     if (in[a]) g.push_back(a);
   return g;

@@ -55,7 +55,7 @@ struct DynamicSolver::Graph {
 
 DynamicSolver::View DynamicSolver::view(Layer& l) { return View{*this, l}; }
 
-DynamicSolver::Args DynamicSolver::model(Layer& l) {
+extension_t DynamicSolver::model(Layer& l) {
   View v = view(l);
   return steps::model(v);
 }
@@ -229,8 +229,8 @@ void DynamicSolver::remove_attack(int from, int to) {
   ++version;
 }
 
-DynamicSolver::Args DynamicSolver::arguments() const {
-  Args out(present);
+extension_t DynamicSolver::arguments() const {
+  extension_t out(present);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -238,7 +238,7 @@ DynamicSolver::Args DynamicSolver::arguments() const {
 std::vector<std::pair<int, int>> DynamicSolver::attacks() const {
   std::vector<std::pair<int, int>> out;
   for (int a : arguments()) {
-    Args t = arg[a].targets;
+    extension_t t = arg[a].targets;
     std::sort(t.begin(), t.end());
     for (int b : t) out.emplace_back(a, b);
   }
@@ -246,19 +246,11 @@ std::vector<std::pair<int, int>> DynamicSolver::attacks() const {
 }
 
 void DynamicSolver::flush(Layer& l) {
+  if (!l.dirty) return;
   SatInstance& sat = l.sat;
-  bool any = false;
-  for (int k = 0; k < BUCKETS; ++k)
-    if (l.dirty[k]) {
-      if (l.guard[k]) sat.clause(-l.guard[k]);
-      l.guard[k] = sat.new_var();
-      any = true;
-    }
-  if (!any) return;
+  if (l.guard) sat.clause(-l.guard);
+  const int g = l.guard = sat.new_var();
   for (int a : present) {
-    const int k = a % BUCKETS;
-    if (!l.dirty[k]) continue;
-    const int g = l.guard[k];
     const Layer::Vars& x = l.v[a];
     if (l.base == Base::STABLE) {
       sat.lit(-g);
@@ -277,7 +269,7 @@ void DynamicSolver::flush(Layer& l) {
     for (int b : arg[a].attackers) sat.lit(-out(l, b));
     sat.end_clause();
   }
-  for (bool& d : l.dirty) d = false;
+  l.dirty = false;
 }
 
 bool DynamicSolver::solve(Layer& l, const std::vector<int>& extra) {
@@ -286,19 +278,18 @@ bool DynamicSolver::solve(Layer& l, const std::vector<int>& extra) {
 
 int DynamicSolver::solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts) {
   flush(l);
-  for (int g : l.guard)
-    if (g) l.sat.assume(g);
+  if (l.guard) l.sat.assume(l.guard);
   for (int x : extra) l.sat.assume(x);
   return l.sat.solve_limited(conflicts);
 }
 
 
 
-DynamicSolver::Args DynamicSolver::closure(const Args& seed) const {
+extension_t DynamicSolver::closure(const extension_t& seed) const {
   return extension_of(grounded_labelling_of(Graph{*this}, seed));
 }
 
-DynamicSolver::Args DynamicSolver::grow_preferred(const Args& ext) {
+extension_t DynamicSolver::grow_preferred(const extension_t& ext) {
   View v = view(layer(Base::ADMISSIBLE));
   return steps::grow(v, ext);
 }
@@ -307,7 +298,7 @@ DynamicSolver::Args DynamicSolver::grow_preferred(const Args& ext) {
 
 
 
-DynamicSolver::Result DynamicSolver::grown_later(Args seed, bool yes) {
+DynamicSolver::Result DynamicSolver::grown_later(extension_t seed, bool yes) {
   pending_seed = std::move(seed);
   pending_version = version;
   Result r;
@@ -316,7 +307,7 @@ DynamicSolver::Result DynamicSolver::grown_later(Args seed, bool yes) {
   return r;
 }
 
-DynamicSolver::Args DynamicSolver::deferred_witness() {
+extension_t DynamicSolver::deferred_witness() {
   if (pending_version != version) throw std::logic_error("no deferred witness since the last edit");
   return grow_preferred(pending_seed);
 }
@@ -325,13 +316,13 @@ DynamicSolver::Args DynamicSolver::deferred_witness() {
 
 // The credulously accepted arguments none of which a credulously accepted
 // argument attacks, and the largest admissible set among them.
-const DynamicSolver::Args& DynamicSolver::ideal() {
+const extension_t& DynamicSolver::ideal() {
   if (ideal_version == version) return ideal_ext;
   View v = view(layer(Base::ADMISSIBLE));
-  const Args cred = steps::credulous_set(v, {}, [](const Args&) {});
+  const extension_t cred = steps::credulous_set(v, {}, [](const extension_t&) {});
   std::vector<char>& inside = scratch;
   for (int a : cred) inside[a] = 1;
-  Args cand;
+  extension_t cand;
   for (int a : cred) {
     bool attacked = false;
     for (int b : arg[a].attackers) attacked = attacked || inside[b];
@@ -370,8 +361,8 @@ StableWalk* DynamicSolver::stable_walk() {
   return w.walk.get();
 }
 
-int DynamicSolver::stable_race(Layer& l, const std::vector<int>& question, const Args& in,
-                               const Args& out, std::int64_t ticks_per_conflict, Args& ext) {
+int DynamicSolver::stable_race(Layer& l, const std::vector<int>& question, const extension_t& in,
+                               const extension_t& out, std::int64_t ticks_per_conflict, extension_t& ext) {
   // As the command line's SatEngine::race: the first budget, and the walk
   // given up where a round ends with more than 8 clauses unsatisfied.
   constexpr std::int64_t FIRST = 1000;
@@ -404,7 +395,7 @@ int DynamicSolver::stable_race(Layer& l, const std::vector<int>& question, const
   }
 }
 
-bool DynamicSolver::conflict_free(const Args& ext) const {
+bool DynamicSolver::conflict_free(const extension_t& ext) const {
   for (int a : ext) {
     if (!has_argument(a)) return false;
     for (int b : arg[a].attackers)
@@ -414,7 +405,7 @@ bool DynamicSolver::conflict_free(const Args& ext) const {
 }
 
 // Conflict-free, and every attacker of a member is attacked by a member.
-bool DynamicSolver::admissible(const Args& ext) const {
+bool DynamicSolver::admissible(const extension_t& ext) const {
   if (!conflict_free(ext)) return false;
   for (int a : ext)
     for (int b : arg[a].attackers) {
@@ -426,7 +417,7 @@ bool DynamicSolver::admissible(const Args& ext) const {
   return true;
 }
 
-bool DynamicSolver::stable(const Args& ext) const {
+bool DynamicSolver::stable(const extension_t& ext) const {
   if (!conflict_free(ext)) return false;
   for (int a : present) {
     if (std::binary_search(ext.begin(), ext.end(), a)) continue;
@@ -442,9 +433,9 @@ void DynamicSolver::refresh_evidence() {
   if (evidence_version == version) return;
   Evidence next;
   for (auto* pool : {&evidence.admissible, &evidence.preferred})
-    for (const Args& e : *pool)
+    for (const extension_t& e : *pool)
       if (admissible(e)) next.admissible.push_back(e);
-  for (const Args& e : evidence.stable)
+  for (const extension_t& e : evidence.stable)
     if (stable(e)) next.stable.push_back(e);
   if (next.admissible.size() > EVIDENCE_KEPT)
     next.admissible.erase(next.admissible.begin(),
@@ -453,23 +444,23 @@ void DynamicSolver::refresh_evidence() {
   evidence_version = version;
 }
 
-void DynamicSolver::keep(std::vector<Args>& pool, const Args& ext) {
+void DynamicSolver::keep(std::vector<extension_t>& pool, const extension_t& ext) {
   refresh_evidence();
   if (std::find(pool.begin(), pool.end(), ext) != pool.end()) return;
   if (pool.size() >= EVIDENCE_KEPT) pool.erase(pool.begin());
   pool.push_back(ext);
 }
 
-const DynamicSolver::Args* DynamicSolver::superset_in(const std::vector<Args>& pool,
-                                                      const Args& s) const {
-  for (const Args& e : pool)
+const extension_t* DynamicSolver::superset_in(const std::vector<extension_t>& pool,
+                                                      const extension_t& s) const {
+  for (const extension_t& e : pool)
     if (contains_all(e, s)) return &e;
   return nullptr;
 }
 
-const DynamicSolver::Args* DynamicSolver::lacking_in(const std::vector<Args>& pool,
-                                                     const Args& s) const {
-  for (const Args& e : pool)
+const extension_t* DynamicSolver::lacking_in(const std::vector<extension_t>& pool,
+                                                     const extension_t& s) const {
+  for (const extension_t& e : pool)
     if (!contains_all(e, s)) return &e;
   return nullptr;
 }
@@ -488,7 +479,7 @@ const std::vector<signed char>& DynamicSolver::grounded_labels() {
 // Every complete extension holds the grounded extension and nothing it
 // attacks, and no admissible set holds an argument it attacks.
 std::optional<DynamicSolver::Result> DynamicSolver::settled_by_grounded(Semantics sem,
-                                                                        const Args& s,
+                                                                        const extension_t& s,
                                                                         bool sceptical_q,
                                                                         bool lazy) {
   if (s.empty() || sem == Semantics::STG || sem == Semantics::GR || sem == Semantics::ID)
@@ -524,24 +515,24 @@ std::optional<DynamicSolver::Result> DynamicSolver::settled_by_grounded(Semantic
 
 namespace {
 
-DynamicSolver::Result yes_with(DynamicSolver::Args w) { return {true, std::move(w)}; }
-DynamicSolver::Result no_with(DynamicSolver::Args w) { return {false, std::move(w)}; }
+DynamicSolver::Result yes_with(extension_t w) { return {true, std::move(w)}; }
+DynamicSolver::Result no_with(extension_t w) { return {false, std::move(w)}; }
 
 }  // namespace
 
-DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, bool lazy) {
+DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const extension_t& s, bool lazy) {
   compact();
   for (int a : s)
     if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
   if (auto r = settled_by_grounded(sem, s, false, lazy)) return *r;
   switch (sem) {
     case Semantics::GR: {
-      Args g = grounded();
+      extension_t g = grounded();
       if (!contains_all(g, s)) return {};
       return yes_with(std::move(g));
     }
     case Semantics::ID: {
-      const Args& i = ideal();
+      const extension_t& i = ideal();
       if (!contains_all(i, s)) return {};
       return yes_with(i);
     }
@@ -550,10 +541,10 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
     case Semantics::PR: {
       refresh_evidence();
       if (sem == Semantics::PR)
-        if (const Args* p = superset_in(evidence.preferred, s)) return yes_with(*p);
-      const Args* known = superset_in(evidence.admissible, s);
+        if (const extension_t* p = superset_in(evidence.preferred, s)) return yes_with(*p);
+      const extension_t* known = superset_in(evidence.admissible, s);
       if (!known) known = superset_in(evidence.stable, s);
-      Args m;
+      extension_t m;
       if (known) {
         m = *known;
       } else {
@@ -584,13 +575,13 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
       if (sem == Semantics::AD) return yes_with(std::move(m));
       if (sem == Semantics::CO) return yes_with(closure(m));
       if (lazy) return grown_later(std::move(m), true);
-      Args p = grow_preferred(std::move(m));
+      extension_t p = grow_preferred(std::move(m));
       keep(evidence.preferred, p);
       return yes_with(std::move(p));
     }
     case Semantics::ST: {
       refresh_evidence();
-      if (const Args* e = superset_in(evidence.stable, s)) return yes_with(*e);
+      if (const extension_t* e = superset_in(evidence.stable, s)) return yes_with(*e);
       if (no_stable_version == version) return {};
       Layer& l = layer(Base::STABLE);
       std::vector<int> lits;
@@ -599,7 +590,7 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
         note_refutation(l, lits);
         return {};
       }
-      Args m = model(l);
+      extension_t m = model(l);
       keep(evidence.stable, m);
       return yes_with(std::move(m));
     }
@@ -609,7 +600,7 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const Args& s, boo
   return {};
 }
 
-DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, bool lazy) {
+DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const extension_t& s, bool lazy) {
   compact();
   for (int a : s)
     if (!has_argument(a)) throw std::invalid_argument("no argument " + slot_name(a));
@@ -619,14 +610,14 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, boo
     case Semantics::GR:
     case Semantics::ID:
     case Semantics::CO: {
-      Args e = sem == Semantics::ID ? ideal() : grounded();
+      extension_t e = sem == Semantics::ID ? ideal() : grounded();
       if (contains_all(e, s)) return {true, std::nullopt};
       return no_with(std::move(e));
     }
     case Semantics::AD: return no_with({});
     case Semantics::ST: {
       refresh_evidence();
-      if (const Args* e = lacking_in(evidence.stable, s)) return no_with(*e);
+      if (const extension_t* e = lacking_in(evidence.stable, s)) return no_with(*e);
       if (no_stable_version == version) return {true, std::nullopt};
       Layer& l = layer(Base::STABLE);
       const ScopedActivation q(l.sat);
@@ -639,7 +630,7 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, boo
       // the harness) 1.57 to 0.25 s, n256p5q2_e (about 50) 1.36 to 0.77 s;
       // below 40 it costs more than it wins (n256p3q08n, about 28: 18 to
       // 24 s; A-2-stb_428_430 0.43 to 0.84 s), and on DC-ST it won nowhere.
-      Args m;
+      extension_t m;
       const bool race = s.size() == 1 && edges.size() >= WALK_ATTACKS * present.size();
       const int r = race ? stable_race(l, {q.lit()}, {}, s, WALK_TICKS, m)
                          : solve(l, {q.lit()}) ? 10 : 20;
@@ -663,18 +654,18 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const Args& s, boo
 // preferred extension grown from it; otherwise admissible sets lacking one
 // are grown until one stays without, each preferred extension found with
 // all of `s` excluded with its subsets.
-DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool lazy) {
+DynamicSolver::Result DynamicSolver::preferred_sceptical(const extension_t& s, bool lazy) {
   refresh_evidence();
-  if (const Args* p = lacking_in(evidence.preferred, s)) return no_with(*p);
-  if (const Args* st = lacking_in(evidence.stable, s)) return no_with(*st);
+  if (const extension_t* p = lacking_in(evidence.preferred, s)) return no_with(*p);
+  if (const extension_t* st = lacking_in(evidence.stable, s)) return no_with(*st);
   // A known admissible set attacking a member of `s` grows to a preferred
   // extension without it.
-  for (const Args& e : evidence.admissible)
+  for (const extension_t& e : evidence.admissible)
     for (int a : s)
       for (int b : arg[a].attackers)
         if (std::binary_search(e.begin(), e.end(), b)) {
           if (lazy) return grown_later(e, false);
-          Args p = grow_preferred(e);
+          extension_t p = grow_preferred(e);
           keep(evidence.preferred, p);
           return no_with(std::move(p));
         }
@@ -712,7 +703,7 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
         }
         const int r = solve_limited(*st, {qs->lit()}, budget);
         if (r == 10) {
-          Args m = model(*st);
+          extension_t m = model(*st);
           keep(evidence.stable, m);
           return no_with(std::move(m));
         }
@@ -728,10 +719,10 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
       }
     }
     if (found == 10) {
-      Args m = model(l);
+      extension_t m = model(l);
       keep(evidence.admissible, m);
       if (lazy) return grown_later(std::move(m), false);
-      Args p = grow_preferred(std::move(m));
+      extension_t p = grow_preferred(std::move(m));
       keep(evidence.preferred, p);
       return no_with(std::move(p));
     }
@@ -739,8 +730,8 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
   // The loop of sat/steps.h: the known preferred extensions (all hold `s`)
   // are attacked through their cores from the start.
   View v = view(l);
-  std::vector<Args> attacked;
-  for (const Args& p : evidence.preferred) attacked.push_back(steps::defence_core(v, p, s));
+  std::vector<extension_t> attacked;
+  for (const extension_t& p : evidence.preferred) attacked.push_back(steps::defence_core(v, p, s));
   const steps::ScepticalResult r = steps::sceptical_preferred(
       v, s, attacked, true, [] { return TRUE_LIT; }, [] { return false; });
   if (r.yes) return {true, std::nullopt};
@@ -752,7 +743,7 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const Args& s, bool laz
 // meeting the question is grown to a maximal range; the extensions of that
 // range are the semantics' own, so one meeting the question answers it, and
 // otherwise every candidate within that range is excluded.
-DynamicSolver::Result DynamicSolver::range_query(Base base, const Args& s, bool credulous_q) {
+DynamicSolver::Result DynamicSolver::range_query(Base base, const extension_t& s, bool credulous_q) {
   Layer& l = layer(base);
   View v = view(l);
   // q: the sceptical question's clause; x: the ranges excluded.
@@ -766,18 +757,18 @@ DynamicSolver::Result DynamicSolver::range_query(Base base, const Args& s, bool 
     l.sat.end_clause();
     want.push_back(q.lit());
   }
-  Args ext;
-  if (!steps::range_search(v, x.lit(), want, ext, [&](const Args& range) {
+  extension_t ext;
+  if (!steps::range_search(v, x.lit(), want, ext, [&](const extension_t& range) {
         steps::clause_beyond(v, x.lit(), range, true);
       }))
     return {!credulous_q, std::nullopt};
   return {credulous_q, std::move(ext)};
 }
 
-std::vector<DynamicSolver::Args> DynamicSolver::enumerate_preferred(int max_cnt) {
+std::vector<extension_t> DynamicSolver::enumerate_preferred(int max_cnt) {
   Layer& l = layer(Base::ADMISSIBLE);
   View v = view(l);
-  std::vector<Args> out;
+  std::vector<extension_t> out;
   const ScopedActivation q(l.sat);
   while (max_cnt <= 0 || static_cast<int>(out.size()) < max_cnt) {
     if (!solve(l, {q.lit()})) break;
@@ -787,7 +778,7 @@ std::vector<DynamicSolver::Args> DynamicSolver::enumerate_preferred(int max_cnt)
   return out;
 }
 
-std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int max_cnt) {
+std::vector<extension_t> DynamicSolver::extensions(Semantics sem, int max_cnt) {
   compact();
   auto models = [&](Base base, bool incomparable) {
     View v = view(layer(base));
@@ -797,7 +788,7 @@ std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int ma
     Layer& l = layer(base);
     View v = view(l);
     const ScopedActivation q(l.sat);
-    return steps::enumerate_ranges(v, max_cnt, q.lit(), {}, [&](const Args& range) {
+    return steps::enumerate_ranges(v, max_cnt, q.lit(), {}, [&](const extension_t& range) {
       steps::clause_beyond(v, q.lit(), range, true);
     });
   };
@@ -805,7 +796,7 @@ std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int ma
     case Semantics::GR: return {grounded()};
     case Semantics::ID: return {ideal()};
     case Semantics::AD:
-      if (max_cnt == 1) return {Args()};
+      if (max_cnt == 1) return {extension_t()};
       return models(Base::ADMISSIBLE, false);
     case Semantics::CO: return models(Base::COMPLETE, false);
     case Semantics::ST: return models(Base::STABLE, true);
@@ -819,7 +810,7 @@ std::vector<DynamicSolver::Args> DynamicSolver::extensions(Semantics sem, int ma
 std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
   compact();
   std::vector<char> out(slots(), 0);
-  auto mark = [&](const Args& set) {
+  auto mark = [&](const extension_t& set) {
     for (int a : set) out[a] = 1;
   };
   if (sem == Semantics::GR || sem == Semantics::ID ||
@@ -830,7 +821,7 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
   if (sceptical_q && sem == Semantics::AD) return out;
   if (!sceptical_q && sem != Semantics::SST && sem != Semantics::STG) {
     View v = view(layer(sem == Semantics::ST ? Base::STABLE : Base::ADMISSIBLE));
-    mark(steps::credulous_set(v, {}, [](const Args&) {}));
+    mark(steps::credulous_set(v, {}, [](const extension_t&) {}));
     return out;
   }
   if (sceptical_q && sem == Semantics::ST) {
@@ -849,7 +840,7 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
     decided[a] = 1;
     out[a] = r.yes;
     if (!r.witness) continue;
-    const Args& w = *r.witness;
+    const extension_t& w = *r.witness;
     for (int b : present) {
       const bool member = std::binary_search(w.begin(), w.end(), b);
       if (!sceptical_q && member) decided[b] = out[b] = 1;

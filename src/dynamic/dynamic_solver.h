@@ -14,10 +14,9 @@
 // attacks nothing), which satisfies or shortens every clause naming it, so
 // nothing is re-emitted. Each argument's clauses over all its attackers
 // ("out only through an in attacker", "in when every attacker is out", the
-// stable "in or attacked") sit under their bucket's guard literal, assumed
-// at every solve; a new attacker or a deletion retires the bucket's guard,
-// and its clauses are re-emitted under a new one once before the next
-// solve. Deleting one attack while both ends stay gives its target a new
+// stable "in or attacked") sit under the instance's guard literal, assumed
+// at every solve; a new attacker or a deletion retires the guard, and the
+// clauses are re-emitted under a new one once before the next solve. Deleting one attack while both ends stay gives its target a new
 // incarnation.
 #pragma once
 
@@ -31,18 +30,18 @@
 
 #include "core/task.h"
 #include "model/AAF.h"
+#include "model/collector.h"
 #include "sat/sat.h"
 
 namespace tarvind {
 
 class DynamicSolver {
  public:
-  using Args = std::vector<int>;  // slots, ascending
 
   struct Result {
     bool yes = false;
     // A credulous YES or a sceptical NO: the extension that shows it.
-    std::optional<Args> witness;
+    std::optional<extension_t> witness;
     // Asked with lazy witnesses: the witness is a preferred extension that
     // deferred_witness() grows, until the next edit.
     bool deferred = false;
@@ -73,7 +72,7 @@ class DynamicSolver {
 
   bool has_argument(int a) const { return a >= 0 && a < slots() && arg[a].present; }
   bool has_attack(int from, int to) const;
-  Args arguments() const;
+  extension_t arguments() const;
   std::vector<std::pair<int, int>> attacks() const;  // by attacker, then target
   int slots() const { return static_cast<int>(arg.size()); }
 
@@ -81,11 +80,11 @@ class DynamicSolver {
   // empty list is sceptically accepted even without extensions). The
   // arguments must be present.
   // With `lazy`, a witness that needs growing is left to deferred_witness().
-  Result credulous(Semantics sem, const Args& args, bool lazy = false);
-  Result sceptical(Semantics sem, const Args& args, bool lazy = false);
-  Args deferred_witness();
+  Result credulous(Semantics sem, const extension_t& args, bool lazy = false);
+  Result sceptical(Semantics sem, const extension_t& args, bool lazy = false);
+  extension_t deferred_witness();
   // At most max_cnt extensions (0: all), each ascending.
-  std::vector<Args> extensions(Semantics sem, int max_cnt);
+  std::vector<extension_t> extensions(Semantics sem, int max_cnt);
   // Per slot: 1 when accepted, 0 otherwise (absent slots 0); fewer calls
   // than one query per argument, as every witness decides several.
   std::vector<char> accepted(Semantics sem, bool sceptical);
@@ -99,11 +98,6 @@ class DynamicSolver {
     std::vector<int> attackers, targets;
   };
 
-  // One guard per instance: the arrays below are by bucket (slot modulo
-  // BUCKETS) and there is one bucket, so a solve assumes one guard (each
-  // assumption weakens what the solver learns) and a change re-emits every
-  // argument's guarded clauses.
-  static constexpr int BUCKETS = 1;
 
   // One instance with the clauses of one base semantics.
   struct Layer {
@@ -117,9 +111,12 @@ class DynamicSolver {
     SatInstance sat;
     std::vector<Vars> v;  // by slot
     std::int64_t built = 0, built_vars = 0;  // clauses and variables when made
-    int guard[BUCKETS] = {};
-    bool dirty[BUCKETS] = {};  // the bucket's guarded clauses need re-emitting
-    void touch(int a) { dirty[a % BUCKETS] = true; }
+    // One guard per instance, assumed at every solve (each assumption
+    // weakens what the solver learns); a change re-emits every argument's
+    // guarded clauses under a new one.
+    int guard = 0;
+    bool dirty = false;  // the guarded clauses need re-emitting
+    void touch(int) { dirty = true; }
   };
 
   static std::uint64_t key(int from, int to) {
@@ -146,29 +143,29 @@ class DynamicSolver {
   friend struct View;
   friend struct Graph;
   View view(Layer& l);
-  Args model(Layer& l);  // the present arguments in in the last model
+  extension_t model(Layer& l);  // the present arguments in in the last model
   std::vector<char> scratch;  // by slot, all 0 between uses
   static int in(const Layer& l, int a) { return l.v[a].in; }
   static int out(const Layer& l, int a) {
     return l.base == Base::STABLE ? -l.v[a].in : l.v[a].out;
   }
 
-  Args closure(const Args& seed) const;  // least complete superset of an admissible set
-  Args grounded() const { return closure({}); }
+  extension_t closure(const extension_t& seed) const;  // least complete superset of an admissible set
+  extension_t grounded() const { return closure({}); }
   // The grounded labelling of the current framework (1 IN, -1 OUT, by
   // slot), kept until the next edit: it settles many questions outright.
   const std::vector<signed char>& grounded_labels();
   std::int64_t labels_version = -1;
   std::vector<signed char> labels;
-  std::optional<Result> settled_by_grounded(Semantics sem, const Args& s, bool sceptical,
+  std::optional<Result> settled_by_grounded(Semantics sem, const extension_t& s, bool sceptical,
                                             bool lazy);
-  Args grow_preferred(const Args& ext);
-  const Args& ideal();
-  Result grown_later(Args seed, bool yes);
+  extension_t grow_preferred(const extension_t& ext);
+  const extension_t& ideal();
+  Result grown_later(extension_t seed, bool yes);
 
-  Result preferred_sceptical(const Args& s, bool lazy);
-  Result range_query(Base base, const Args& s, bool credulous);
-  std::vector<Args> enumerate_preferred(int max_cnt);
+  Result preferred_sceptical(const extension_t& s, bool lazy);
+  Result range_query(Base base, const extension_t& s, bool credulous);
+  std::vector<extension_t> enumerate_preferred(int max_cnt);
 
   std::unique_ptr<Layer> layers[4];  // by Base, made on first use
   std::vector<Arg> arg;
@@ -183,8 +180,8 @@ class DynamicSolver {
   // stable extension holding `in` and lacking `out`, on a snapshot of the
   // framework made once per version. 10 with the extension in `ext`, or
   // 20 when the solver refutes `question`.
-  int stable_race(Layer& l, const std::vector<int>& question, const Args& in, const Args& out,
-                  std::int64_t ticks_per_conflict, Args& ext);
+  int stable_race(Layer& l, const std::vector<int>& question, const extension_t& in, const extension_t& out,
+                  std::int64_t ticks_per_conflict, extension_t& ext);
   struct Walker {
     std::int64_t version = -1;
     std::unique_ptr<AttackRelation> ar;
@@ -194,26 +191,26 @@ class DynamicSolver {
   };
   Walker walker;
   StableWalk* stable_walk();
-  Args ideal_ext;
+  extension_t ideal_ext;
   std::int64_t pending_version = -1;  // the deferred witness's seed holds then
-  Args pending_seed;
+  extension_t pending_seed;
 
   // Extensions found so far, checked again after edits (those that no
   // longer are one are dropped; preferred ones stay as admissible sets), so
   // that a question an extension already answers costs no SAT call.
   struct Evidence {
-    std::vector<Args> admissible, stable, preferred;
+    std::vector<extension_t> admissible, stable, preferred;
   };
   static constexpr size_t EVIDENCE_KEPT = 32;  // per kind, the latest
   Evidence evidence;
   std::int64_t evidence_version = 0;
   void refresh_evidence();
-  void keep(std::vector<Args>& pool, const Args& ext);
-  bool conflict_free(const Args& ext) const;
-  bool admissible(const Args& ext) const;
-  bool stable(const Args& ext) const;
-  const Args* superset_in(const std::vector<Args>& pool, const Args& s) const;
-  const Args* lacking_in(const std::vector<Args>& pool, const Args& s) const;
+  void keep(std::vector<extension_t>& pool, const extension_t& ext);
+  bool conflict_free(const extension_t& ext) const;
+  bool admissible(const extension_t& ext) const;
+  bool stable(const extension_t& ext) const;
+  const extension_t* superset_in(const std::vector<extension_t>& pool, const extension_t& s) const;
+  const extension_t* lacking_in(const std::vector<extension_t>& pool, const extension_t& s) const;
 };
 
 }  // namespace tarvind
