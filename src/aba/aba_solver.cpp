@@ -178,6 +178,8 @@ Answer AbaSolver::extensions(int max_cnt) {
       }
       prepare(Base::ADMISSIBLE, true);
       ans.extensions = known_pr;
+      // Earlier questions may have found more than asked for.
+      if (max_cnt > 0 && static_cast<int>(ans.extensions.size()) > max_cnt) ans.extensions.resize(max_cnt);
       while (max_cnt <= 0 || static_cast<int>(ans.extensions.size()) < max_cnt) {
         if (!solve({excl})) break;
         ans.extensions.push_back(grow(enc.model(*sat)));

@@ -368,9 +368,6 @@ std::optional<Extension> AbaFramework::some_extension(Sem sem) {
 std::vector<Extension> AbaFramework::extensions(Sem sem, int max_count) {
   if (max_count < 0) throw Error("max_count must not be negative");
   Answer a = impl->solver(sem).extensions(max_count);
-  // A solver that has answered questions may hand back more preferred
-  // extensions than asked for: those it found on the way.
-  if (max_count > 0 && static_cast<int>(a.extensions.size()) > max_count) a.extensions.resize(max_count);
   std::vector<Extension> out;
   for (const extension_t& e : a.extensions) out.push_back(impl->named(e));
   return out;
