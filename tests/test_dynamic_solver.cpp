@@ -1,5 +1,6 @@
 // The incremental solver's own paths that the faces' tests cannot force:
-// races that start at once, and the sceptical preferred
+// races that start at once, the command line's methods switched on from the
+// first conflict, and the sceptical preferred
 // question on a family where blocking one extension at a time takes
 // exponentially many rounds.
 #include <gtest/gtest.h>
@@ -72,4 +73,49 @@ TEST(DynamicSolver, PreferredScepticalRoundsStayFewOnPairs) {
   ASSERT_TRUE(no.witness);
   EXPECT_TRUE(std::binary_search(no.witness->begin(), no.witness->end(), b));
   EXPECT_LT(s.sat_calls(), 200);
+}
+
+// Every method taken from the command line forced on small frameworks: the
+// split on the defenders before any conflict, stable mode, and the walk
+// racing the solver, before its first call. Answers and witnesses stay
+// the oracle's, for single arguments and pairs.
+TEST(DynamicSolver, ForcedMethodsMatchBruteForce) {
+  DynamicSolver::Tuning forced;
+  forced.race_start = forced.split_after = forced.walk_after = 0;
+  forced.dense_attacks = forced.walk_attacks = 0;
+  forced.walk_ticks = 2000;
+  forced.walk_first = true;
+  const struct {
+    Semantics sem;
+    const char* code;
+    bool sceptical;
+  } questions[] = {{Semantics::ST, "ST", true},  {Semantics::CO, "CO", false},
+                   {Semantics::PR, "PR", false}, {Semantics::ST, "ST", false},
+                   {Semantics::PR, "PR", true}};  // DS-ST first: evidence answers it later
+  std::mt19937 rng(11);
+  for (int run = 0; run < 80; ++run) {
+    DynamicSolver s(forced);
+    dyn::State st;
+    const int universe = 5 + run % 9;
+    for (int step = 0; step < 20; ++step) {
+      apply(s, dyn::random_edit(rng, st, universe));
+      if (step % 3) continue;
+      const auto want = dyn::expected(st);
+      const std::vector<int> args = st.ordered();
+      std::vector<std::vector<int>> sets;
+      for (int a : args) sets.push_back({a});
+      if (args.size() > 1) sets.push_back({args.front(), args.back()});
+      for (const auto& q : questions)
+        for (const std::vector<int>& set : sets) {
+          const dyn::Exts& exts = want.at(q.code);
+          const DynamicSolver::Result r = q.sceptical ? s.sceptical(q.sem, set) : s.credulous(q.sem, set);
+          const std::string where = std::string(q.sceptical ? "DS-" : "DC-") + q.code + " " +
+                                    dyn::show(set) + " run " + std::to_string(run) + ": " + st.describe();
+          ASSERT_EQ(r.yes, dyn::accepts(exts, set, q.sceptical)) << where;
+          if (r.witness) {
+            EXPECT_TRUE(exts.count(*r.witness)) << "witness " << dyn::show(*r.witness) << " " << where;
+          }
+        }
+    }
+  }
 }

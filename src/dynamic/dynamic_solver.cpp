@@ -61,7 +61,15 @@ extension_t DynamicSolver::model(Layer& l) {
 }
 
 DynamicSolver::DynamicSolver(std::int64_t first_budget)
-    : race_start(std::max<std::int64_t>(first_budget, 0)) {}
+    : DynamicSolver([&] {
+        Tuning t;
+        t.race_start = std::max<std::int64_t>(first_budget, 0);
+        return t;
+      }()) {}
+
+DynamicSolver::DynamicSolver(const Tuning& tuning) : tune(tuning) {}
+
+DynamicSolver::DynamicSolver() : DynamicSolver(Tuning()) {}
 
 std::int64_t DynamicSolver::sat_calls() const {
   std::int64_t n = 0;
@@ -362,20 +370,21 @@ StableWalk* DynamicSolver::stable_walk() {
 }
 
 int DynamicSolver::stable_race(Layer& l, const std::vector<int>& question, const extension_t& in,
-                               const extension_t& out, std::int64_t ticks_per_conflict, extension_t& ext) {
-  // As the command line's SatEngine::race: the first budget, and the walk
-  // given up where a round ends with more than 8 clauses unsatisfied.
-  constexpr std::int64_t FIRST = 1000;
+                               const extension_t& out, extension_t& ext) {
+  // As the command line's SatEngine::race, the walk given up where a round
+  // ends with more than 8 clauses unsatisfied.
   constexpr size_t GIVE_UP = 8;
   bool posed = false;
-  for (std::int64_t budget = FIRST;; budget *= 2) {
-    const bool walking = !walker.off || walker.version != version;
-    const int r = solve_limited(l, question, walking ? budget : -1);
-    if (r == 10) {
-      ext = model(l);
-      return 10;
+  for (std::int64_t budget = tune.walk_after;; budget = 2 * budget + 1) {
+    if (!tune.walk_first || posed) {
+      const bool walking = !walker.off || walker.version != version;
+      const int r = solve_limited(l, question, walking ? budget : -1);
+      if (r == 10) {
+        ext = model(l);
+        return 10;
+      }
+      if (r == 20) return 20;
     }
-    if (r == 20) return 20;
     StableWalk* w = stable_walk();
     if (!w) continue;
     if (!posed) {
@@ -385,7 +394,7 @@ int DynamicSolver::stable_race(Layer& l, const std::vector<int>& question, const
       w->pose(win, wout, {});
       posed = true;
     }
-    if (w->walk(budget * ticks_per_conflict)) {
+    if (w->walk(std::max<std::int64_t>(budget, 1) * tune.walk_ticks)) {
       ext.clear();
       for (arg_t i : w->extension()) ext.push_back(walker.slot_of[i]);
       std::sort(ext.begin(), ext.end());
@@ -555,10 +564,10 @@ DynamicSolver::Result DynamicSolver::credulous(Semantics sem, const extension_t&
         // 0.34 to 1.08 s on the sparse a1210993_20150717_0403.gml.80
         // (sceptical questions on dense frameworks lose too: DS-PR on
         // n512p5q2_vh 5.6 to 8.7 s).
-        Layer& l = layer(Base::ADMISSIBLE, edges.size() >= DENSE_ATTACKS * present.size());
+        Layer& l = layer(Base::ADMISSIBLE, edges.size() >= tune.dense_attacks * present.size());
         std::vector<int> lits;
         for (int a : s) lits.push_back(in(l, a));
-        const int r = solve_limited(l, lits, s.empty() ? -1 : SPLIT_AFTER);
+        const int r = solve_limited(l, lits, s.empty() ? -1 : tune.split_after);
         if (r == 20) return {};
         if (r == 10) {
           m = model(l);
@@ -631,8 +640,8 @@ DynamicSolver::Result DynamicSolver::sceptical(Semantics sem, const extension_t&
       // below 40 it costs more than it wins (n256p3q08n, about 28: 18 to
       // 24 s; A-2-stb_428_430 0.43 to 0.84 s), and on DC-ST it won nowhere.
       extension_t m;
-      const bool race = s.size() == 1 && edges.size() >= WALK_ATTACKS * present.size();
-      const int r = race ? stable_race(l, {q.lit()}, {}, s, WALK_TICKS, m)
+      const bool race = s.size() == 1 && edges.size() >= tune.walk_attacks * present.size();
+      const int r = race ? stable_race(l, {q.lit()}, {}, s, m)
                          : solve(l, {q.lit()}) ? 10 : 20;
       if (r == 20) {
         note_refutation(l, {q.lit()});
@@ -689,7 +698,7 @@ DynamicSolver::Result DynamicSolver::preferred_sceptical(const extension_t& s, b
     int found = 0;
     bool hold_open = !superset_in(evidence.admissible, s);  // not yet shown that one holds `s`
     bool stable_open = true;  // not yet shown that every stable extension holds `s`
-    for (std::int64_t budget = race_start; !found; budget = 2 * budget + 1) {
+    for (std::int64_t budget = tune.race_start; !found; budget = 2 * budget + 1) {
       const bool last = !hold_open && !stable_open;
       found = solve_limited(l, {q.lit()}, last ? -1 : budget);
       if (found || last) break;

@@ -47,21 +47,32 @@ class DynamicSolver {
     bool deferred = false;
   };
 
-  static constexpr std::int64_t RACE_START = 2000;
-  // Conflicts a credulous admissible question gets before it is split on
-  // the defenders of its first argument.
-  static constexpr std::int64_t SPLIT_AFTER = 4000;
-  // Attacks per argument from which an instance made for credulous
-  // questions stays in CaDiCaL's stable mode.
-  static constexpr std::size_t DENSE_ATTACKS = 5;
-  // Attacks per argument from which sceptical stable questions race the
-  // walk, and its ticks per conflict of the solver's budget, as on the
-  // command line.
-  static constexpr std::size_t WALK_ATTACKS = 40;
-  static constexpr std::int64_t WALK_TICKS = 10000;
-  // first_budget: conflicts a question gets before a second one that may
-  // answer it joins (0 makes every race run, for tests).
-  explicit DynamicSolver(std::int64_t first_budget = RACE_START);
+  // When the solver takes its command-line methods; tests set all to 0 to
+  // force every path on small frameworks.
+  struct Tuning {
+    // Conflicts a sceptical preferred question gets before the questions
+    // that may answer it too join the race.
+    std::int64_t race_start = 2000;
+    // Conflicts a credulous admissible question gets before it is split on
+    // the defenders of its first argument.
+    std::int64_t split_after = 4000;
+    // Attacks per argument from which an instance made for credulous
+    // questions stays in CaDiCaL's stable mode.
+    std::size_t dense_attacks = 5;
+    // Attacks per argument from which sceptical stable questions race the
+    // walk, the conflicts before its first round, and its ticks per
+    // conflict of the solver's budget, as on the command line.
+    std::size_t walk_attacks = 40;
+    std::int64_t walk_after = 1000;
+    std::int64_t walk_ticks = 10000;
+    // A walk round before the solver's first call, so that small
+    // frameworks take the walk's paths.
+    bool walk_first = false;
+  };
+  DynamicSolver();
+  // first_budget: the race_start of the tuning (0 makes every race run).
+  explicit DynamicSolver(std::int64_t first_budget);
+  explicit DynamicSolver(const Tuning& tuning);
 
   // Edits; std::invalid_argument (with the reason) when the argument is
   // there already or missing, or the attack exists or lacks an end.
@@ -135,7 +146,7 @@ class DynamicSolver {
   // 10 satisfiable, 20 unsatisfiable, 0 stopped after about `conflicts`
   // (-1: no limit).
   int solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts);
-  const std::int64_t race_start;
+  const Tuning tune;
   // A layer as the shared steps (sat/steps.h) see it, and the framework as
   // the grounded computation sees it.
   struct View;
@@ -180,8 +191,8 @@ class DynamicSolver {
   // stable extension holding `in` and lacking `out`, on a snapshot of the
   // framework made once per version. 10 with the extension in `ext`, or
   // 20 when the solver refutes `question`.
-  int stable_race(Layer& l, const std::vector<int>& question, const extension_t& in, const extension_t& out,
-                  std::int64_t ticks_per_conflict, extension_t& ext);
+  int stable_race(Layer& l, const std::vector<int>& question, const extension_t& in,
+                  const extension_t& out, extension_t& ext);
   struct Walker {
     std::int64_t version = -1;
     std::unique_ptr<AttackRelation> ar;
