@@ -48,8 +48,10 @@ std::string i23(const AAF& aaf) {
 
 TEST(DriverAllArguments, EveryTaskMatchesBruteForce) {
   std::mt19937 rng(808);
-  for (int round = 0; round < 6; ++round) {
-    const heur::Framework f = oracle::random_framework(rng, 8, 2);
+  // Enough rounds for the set-at-a-time loops to meet frameworks with several
+  // extensions, self-attacks and none at all.
+  for (int round = 0; round < 24; ++round) {
+    const heur::Framework f = oracle::random_framework(rng, 10, 2);
     const oracle::Expected want = oracle::brute_force(f.aaf);
     const bool as_i23 = round % 2 == 1;
     const std::string path = as_i23 ? tool::write_file("all.af", i23(f.aaf))
