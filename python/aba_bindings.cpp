@@ -8,48 +8,20 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "aba_bindings.h"
+#include "names.h"
 #include "tarvind/tarvind.hpp"
 
 namespace py = pybind11;
 
 namespace {
 
-struct PyAba {
+struct PyAba : names::Names {
   tarvind::AbaFramework fw;
-  std::unordered_map<std::string, py::object> objects;
 
-  std::string key(const py::handle& name) {
-    if (py::isinstance<py::bool_>(name) ||
-        !(py::isinstance<py::str>(name) || py::isinstance<py::int_>(name)))
-      throw py::type_error("atom names are str or int, not " +
-                           std::string(py::str(py::type::of(name).attr("__name__"))));
-    std::string k = py::str(name);
-    if (!objects.count(k)) objects.emplace(k, py::reinterpret_borrow<py::object>(name));
-    return k;
-  }
-  std::vector<std::string> keys(const py::handle& names) {
-    std::vector<std::string> out;
-    for (const py::handle& a : names) out.push_back(key(a));
-    return out;
-  }
-  py::object object(const std::string& k) const {
-    const auto it = objects.find(k);
-    return it == objects.end() ? py::str(k) : it->second;
-  }
-  py::set as_set(const tarvind::Extension& e) const {
-    py::set s;
-    for (const std::string& k : e) s.add(object(k));
-    return s;
-  }
-  py::list as_list(const std::vector<std::string>& names) const {
-    py::list out;
-    for (const std::string& k : names) out.append(object(k));
-    return out;
-  }
+  explicit PyAba(tarvind::AbaFramework f = tarvind::AbaFramework()) : Names("atom"), fw(std::move(f)) {}
   void ensure(const py::handle& name) {
     const std::string k = key(name);
     if (!fw.has_atom(k)) fw.add_atom(k);
@@ -58,18 +30,9 @@ struct PyAba {
 
 // A file's atoms are the numbers 1 to N: they come back as ints.
 PyAba* numbered(tarvind::AbaFramework fw) {
-  auto* p = new PyAba{std::move(fw), {}};
-  for (const std::string& k : p->fw.atoms()) p->objects.emplace(k, py::int_(std::stoll(k)));
+  auto* p = new PyAba(std::move(fw));
+  p->numbered(p->fw.atoms());
   return p;
-}
-
-py::tuple verdict(const PyAba& af, const tarvind::Verdict& v) {
-  return py::make_tuple(v.yes, v.witness ? py::object(af.as_set(*v.witness)) : py::none());
-}
-
-std::vector<std::string> query(PyAba& af, const py::handle& arg) {
-  if (py::isinstance<py::str>(arg) || py::isinstance<py::int_>(arg)) return {af.key(arg)};
-  return af.keys(arg);
 }
 
 }  // namespace
@@ -201,26 +164,22 @@ void register_aba(py::module_& m) {
   m.def(
       "credulous",
       [](PyAba& af, const py::object& arg, const std::string& sem) {
-        return verdict(af, af.fw.credulous(query(af, arg), sem_named(sem)));
+        return af.verdict(af.fw.credulous(af.keys(arg), sem_named(sem)));
       },
       py::arg("af"), py::arg("arg"), py::arg("sem"),
       "On an AbaFramework: does some extension derive the atom (or every atom of an iterable)?");
   m.def(
       "sceptical",
       [](PyAba& af, const py::object& arg, const std::string& sem) {
-        return verdict(af, af.fw.sceptical(query(af, arg), sem_named(sem)));
+        return af.verdict(af.fw.sceptical(af.keys(arg), sem_named(sem)));
       },
       py::arg("af"), py::arg("arg"), py::arg("sem"),
       "On an AbaFramework: does every extension derive the atom (or every atom of an iterable)?");
   m.def(
       "accepted",
       [](PyAba& af, const std::string& sem, const std::string& mode) {
-        tarvind::Acceptance a;
-        if (mode == "credulous") a = tarvind::Acceptance::CREDULOUS;
-        else if (mode == "sceptical" || mode == "skeptical") a = tarvind::Acceptance::SCEPTICAL;
-        else throw tarvind::Error("unknown mode \"" + mode + "\" (use credulous or sceptical)");
         py::dict out;
-        for (const auto& [k, yes] : af.fw.accepted(sem_named(sem), a)) out[af.object(k)] = yes;
+        for (const auto& [k, yes] : af.fw.accepted(sem_named(sem), names::acceptance_named(mode))) out[af.object(k)] = yes;
         return out;
       },
       py::arg("af"), py::arg("sem"), py::arg("mode") = "credulous",

@@ -8,10 +8,10 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "aba_bindings.h"
+#include "names.h"
 #include "tarvind/tarvind.hpp"
 
 namespace py = pybind11;
@@ -19,29 +19,10 @@ namespace py = pybind11;
 namespace {
 
 // A framework and the Python object of each name.
-struct PyFramework {
+struct PyFramework : names::Names {
   tarvind::Framework fw;
-  std::unordered_map<std::string, py::object> objects;
 
-  std::string key(const py::handle& name) {
-    std::string k;
-    if (py::isinstance<py::bool_>(name) ||
-        !(py::isinstance<py::str>(name) || py::isinstance<py::int_>(name)))
-      throw py::type_error("argument names are str or int, not " +
-                           std::string(py::str(py::type::of(name).attr("__name__"))));
-    k = py::str(name);
-    if (!objects.count(k)) objects.emplace(k, py::reinterpret_borrow<py::object>(name));
-    return k;
-  }
-  py::object object(const std::string& k) const {
-    const auto it = objects.find(k);
-    return it == objects.end() ? py::str(k) : it->second;
-  }
-  py::set as_set(const tarvind::Extension& e) const {
-    py::set s;
-    for (const std::string& k : e) s.add(object(k));
-    return s;
-  }
+  explicit PyFramework(tarvind::Framework f = tarvind::Framework()) : Names("argument"), fw(std::move(f)) {}
   void ensure(const py::handle& name) {
     const std::string k = key(name);
     if (!fw.has_argument(k)) fw.add_argument(k);
@@ -55,22 +36,11 @@ tarvind::FileFormat format_of(const std::optional<std::string>& fmt) {
 }
 
 PyFramework* load(const std::string& path, tarvind::FileFormat f) {
-  auto* p = new PyFramework{tarvind::Framework::from_file(path, f), {}};
+  auto* p = new PyFramework(tarvind::Framework::from_file(path, f));
   // ICCMA 2023 arguments are numbers: they come back as ints.
   if ((f == tarvind::FileFormat::AUTO ? tarvind::file_format_of(path) : f) == tarvind::FileFormat::I23)
-    for (const std::string& k : p->fw.arguments()) p->objects.emplace(k, py::int_(std::stoll(k)));
+    p->numbered(p->fw.arguments());
   return p;
-}
-
-py::tuple verdict(const PyFramework& af, const tarvind::Verdict& v) {
-  return py::make_tuple(v.yes, v.witness ? py::object(af.as_set(*v.witness)) : py::none());
-}
-
-std::vector<std::string> keys(PyFramework& af, const py::handle& arg) {
-  if (py::isinstance<py::str>(arg) || py::isinstance<py::int_>(arg)) return {af.key(arg)};
-  std::vector<std::string> out;
-  for (const py::handle& a : arg) out.push_back(af.key(a));
-  return out;
 }
 
 }  // namespace
@@ -172,14 +142,14 @@ PYBIND11_MODULE(tarvind, m) {
   m.def(
       "credulous",
       [](PyFramework& af, const py::object& arg, const std::string& sem) {
-        return verdict(af, af.fw.credulous(keys(af, arg), sem_of(sem)));
+        return af.verdict(af.fw.credulous(af.keys(arg), sem_of(sem)));
       },
       py::arg("af"), py::arg("arg"), py::arg("sem"),
       "(answer, witness or None): is `arg` (or every name of an iterable) in some extension?");
   m.def(
       "sceptical",
       [](PyFramework& af, const py::object& arg, const std::string& sem) {
-        return verdict(af, af.fw.sceptical(keys(af, arg), sem_of(sem)));
+        return af.verdict(af.fw.sceptical(af.keys(arg), sem_of(sem)));
       },
       py::arg("af"), py::arg("arg"), py::arg("sem"),
       "(answer, witness or None): is `arg` (or every name of an iterable) in every extension? "
@@ -187,12 +157,8 @@ PYBIND11_MODULE(tarvind, m) {
   m.def(
       "accepted",
       [](PyFramework& af, const std::string& sem, const std::string& mode) {
-        tarvind::Acceptance a;
-        if (mode == "credulous") a = tarvind::Acceptance::CREDULOUS;
-        else if (mode == "sceptical" || mode == "skeptical") a = tarvind::Acceptance::SCEPTICAL;
-        else throw tarvind::Error("unknown mode \"" + mode + "\" (use credulous or sceptical)");
         py::dict out;
-        for (const auto& [k, yes] : af.fw.accepted(sem_of(sem), a)) out[af.object(k)] = yes;
+        for (const auto& [k, yes] : af.fw.accepted(sem_of(sem), names::acceptance_named(mode))) out[af.object(k)] = yes;
         return out;
       },
       py::arg("af"), py::arg("sem"), py::arg("mode") = "credulous",

@@ -1,0 +1,73 @@
+// What the module's framework classes share: the Python object of each name
+// (a name is given as str or int and comes back as the object first given
+// for it), and the acceptance modes by their names.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tarvind/tarvind.hpp"
+
+namespace names {
+
+namespace py = pybind11;
+
+class Names {
+ public:
+  // `what`: the names' kind in messages ("argument", "atom").
+  explicit Names(const char* what) : what_(what) {}
+
+  std::string key(const py::handle& name) {
+    if (py::isinstance<py::bool_>(name) ||
+        !(py::isinstance<py::str>(name) || py::isinstance<py::int_>(name)))
+      throw py::type_error(std::string(what_) + " names are str or int, not " +
+                           std::string(py::str(py::type::of(name).attr("__name__"))));
+    std::string k = py::str(name);
+    if (!objects.count(k)) objects.emplace(k, py::reinterpret_borrow<py::object>(name));
+    return k;
+  }
+  // One name, or every name of an iterable.
+  std::vector<std::string> keys(const py::handle& arg) {
+    if (py::isinstance<py::str>(arg) || py::isinstance<py::int_>(arg)) return {key(arg)};
+    std::vector<std::string> out;
+    for (const py::handle& a : arg) out.push_back(key(a));
+    return out;
+  }
+  py::object object(const std::string& k) const {
+    const auto it = objects.find(k);
+    return it == objects.end() ? py::str(k) : it->second;
+  }
+  py::set as_set(const tarvind::Extension& e) const {
+    py::set s;
+    for (const std::string& k : e) s.add(object(k));
+    return s;
+  }
+  py::list as_list(const std::vector<std::string>& ks) const {
+    py::list out;
+    for (const std::string& k : ks) out.append(object(k));
+    return out;
+  }
+  py::tuple verdict(const tarvind::Verdict& v) const {
+    return py::make_tuple(v.yes, v.witness ? py::object(as_set(*v.witness)) : py::none());
+  }
+  // Names that are the numbers of a file (ICCMA 2023 arguments, ABA atoms)
+  // come back as ints.
+  void numbered(const std::vector<std::string>& ks) {
+    for (const std::string& k : ks) objects.emplace(k, py::int_(std::stoll(k)));
+  }
+
+ private:
+  const char* what_;
+  std::unordered_map<std::string, py::object> objects;
+};
+
+inline tarvind::Acceptance acceptance_named(const std::string& mode) {
+  if (mode == "credulous") return tarvind::Acceptance::CREDULOUS;
+  if (mode == "sceptical" || mode == "skeptical") return tarvind::Acceptance::SCEPTICAL;
+  throw tarvind::Error("unknown mode \"" + mode + "\" (use credulous or sceptical)");
+}
+
+}  // namespace names
