@@ -13,12 +13,7 @@ namespace {
 
 class Ideal : public SatSemantics {
  public:
-  EncodingChoice encoding(bool) const override {
-    EncodingChoice c;
-    c.base = Base::ADMISSIBLE;
-    c.preferred_guard = true;
-    return c;
-  }
+  EncodingChoice encoding(bool) const override { return preferred_encoding(); }
   bool directional(bool, const SatConfig& cfg) const override { return !cfg.witnesses; }
 
   std::vector<extension_t> enumerate(SatEngine& e, int) const override { return {ideal(e)}; }

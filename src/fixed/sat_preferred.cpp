@@ -10,16 +10,18 @@
 
 namespace tarvind {
 
+EncodingChoice preferred_encoding() {
+  EncodingChoice c;
+  c.base = Base::ADMISSIBLE;
+  c.preferred_guard = true;
+  return c;
+}
+
 namespace {
 
 class Preferred : public SatSemantics {
  public:
-  EncodingChoice encoding(bool) const override {
-    EncodingChoice c;
-    c.base = Base::ADMISSIBLE;
-    c.preferred_guard = true;
-    return c;
-  }
+  EncodingChoice encoding(bool) const override { return preferred_encoding(); }
   bool directional(bool, const SatConfig&) const override { return true; }
   bool part_witness_grows() const override { return true; }
   bool query_as_unit(bool sceptical) const override { return !sceptical; }

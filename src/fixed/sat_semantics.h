@@ -63,6 +63,10 @@ class SatSemantics {
   }
 };
 
+// The admissible encoding with the guard excluding known preferred
+// extensions: preferred and ideal semantics.
+EncodingChoice preferred_encoding();
+
 std::unique_ptr<SatSemantics> complete_semantics();
 std::unique_ptr<SatSemantics> preferred_semantics();
 std::unique_ptr<SatSemantics> stable_semantics();
