@@ -56,8 +56,7 @@ print(json.dumps({"call_s": t2 - t1, "n": len(acc),
 
 def find_shared():
     for d in (os.environ.get("SHARED_BENCHMARKS"),
-              os.path.join(here, "..", "..", "shared", "benchmarks"),
-              "/work/shared/benchmarks"):
+              os.path.join(here, "..", "..", "shared", "benchmarks")):
         if d and os.path.isfile(os.path.join(d, "MANIFEST.tsv")):
             return os.path.abspath(d)
     sys.exit("shared benchmarks not found (set SHARED_BENCHMARKS)")

@@ -36,8 +36,7 @@ INF = float("inf")
 
 def find_track():
     for d in (os.environ.get("DYNAMIC_TRACK"),
-              os.path.join(here, "..", "..", "shared", "benchmarks", "dynamic-track"),
-              "/work/shared/benchmarks/dynamic-track"):
+              os.path.join(here, "..", "..", "shared", "benchmarks", "dynamic-track")):
         if d and os.path.isfile(os.path.join(d, "harness", "dynamic_track.py")):
             return os.path.abspath(d)
     sys.exit("dynamic-track folder not found (set DYNAMIC_TRACK)")
