@@ -51,6 +51,11 @@ class SatSemantics {
   virtual std::vector<char> accepted(SatEngine& e, bool sceptical) const;
 
  protected:
+  // The same with `known(a)` giving an argument's answer without a
+  // question (1 or 0), or -1.
+  template <class Known>
+  std::vector<char> accepted_open(SatEngine& e, bool sceptical, Known known) const;
+
   // The arguments in some model: each model names several (the credulous
   // answer of every semantics whose models are the admissible or stable
   // sets it asks about).
@@ -62,6 +67,39 @@ class SatSemantics {
     return a;
   }
 };
+
+template <class Known>
+std::vector<char> SatSemantics::accepted_open(SatEngine& e, bool sceptical_task, Known known) const {
+  const int n = e.enc().arg_cnt();
+  std::vector<char> yes(n, 0), decided(n, 0);
+  for (arg_t a = 0; a < n; ++a) {
+    const int k = known(a);
+    if (k < 0) continue;
+    yes[a] = static_cast<char>(k);
+    decided[a] = 1;
+  }
+  std::vector<char>& member = e.mark();
+  for (arg_t a = 0; a < n; ++a) {
+    if (decided[a]) continue;
+    const Answer r = sceptical_task ? sceptical(e, a) : credulous(e, a);
+    decided[a] = 1;
+    yes[a] = r.yes;
+    if (!r.witness) continue;
+    const extension_t& w = *r.witness;
+    if (!sceptical_task) {
+      for (arg_t b : w) decided[b] = yes[b] = 1;
+      continue;
+    }
+    for (arg_t b : w) member[b] = 1;
+    for (arg_t b = 0; b < n; ++b)
+      if (!member[b]) {
+        decided[b] = 1;
+        yes[b] = 0;
+      }
+    for (arg_t b : w) member[b] = 0;
+  }
+  return yes;
+}
 
 // The admissible encoding with the guard excluding known preferred
 // extensions: preferred and ideal semantics.

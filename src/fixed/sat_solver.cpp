@@ -32,29 +32,7 @@ std::unique_ptr<SatSemantics> sat_semantics(Semantics sem) {
 }
 
 std::vector<char> SatSemantics::accepted(SatEngine& e, bool sceptical_task) const {
-  const int n = e.enc().arg_cnt();
-  std::vector<char> yes(n, 0), decided(n, 0);
-  std::vector<char>& member = e.mark();
-  for (arg_t a = 0; a < n; ++a) {
-    if (decided[a]) continue;
-    const Answer r = sceptical_task ? sceptical(e, a) : credulous(e, a);
-    decided[a] = 1;
-    yes[a] = r.yes;
-    if (!r.witness) continue;
-    const extension_t& w = *r.witness;
-    if (!sceptical_task) {
-      for (arg_t b : w) decided[b] = yes[b] = 1;
-      continue;
-    }
-    for (arg_t b : w) member[b] = 1;
-    for (arg_t b = 0; b < n; ++b)
-      if (!member[b]) {
-        decided[b] = 1;
-        yes[b] = 0;
-      }
-    for (arg_t b : w) member[b] = 0;
-  }
-  return yes;
+  return accepted_open(e, sceptical_task, [](arg_t) { return -1; });
 }
 
 std::vector<char> SatSemantics::credulous_all(SatEngine& e) {
