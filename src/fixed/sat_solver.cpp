@@ -11,6 +11,10 @@ namespace tarvind {
 
 namespace {
 
+// Attacks per argument below which every argument's question goes without
+// stable mode.
+constexpr std::size_t SPARSE_ATTACKS = 4;
+
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -48,9 +52,13 @@ AllAnswers SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
   EncodingChoice choice = strategy->encoding(!sceptical_task);
   // Stable mode, which the single questions take, loses over every argument
   // of a dense framework (DS-PR on n224p5q2_ve: 1.0 s with it, 0.27 s
-  // without; on A-2-stb_428_430 5.9 s with it, 16.5 s without).
-  if (strategy->stable_mode(sceptical_task) &&
-      ar.attack_cnt() < SatEngine::DENSE_ATTACKS * static_cast<std::size_t>(ar.arg_cnt)) {
+  // without; on A-2-stb_428_430 5.9 s with it, 16.5 s without), and of a
+  // very sparse one, where thousands of short calls do better in focused
+  // mode (a1210993_20150717_0403.gml.80, 2 attacks per argument: 6.3 s
+  // with it, 4.8 s without).
+  const std::size_t n = static_cast<std::size_t>(ar.arg_cnt);
+  if (strategy->stable_mode(sceptical_task) && ar.attack_cnt() >= SPARSE_ATTACKS * n &&
+      ar.attack_cnt() < SatEngine::DENSE_ATTACKS * n) {
     choice.stable_mode = true;
     choice.eliminate = !sceptical_task;
   }
