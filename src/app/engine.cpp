@@ -128,8 +128,7 @@ std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, const AAF& 
     // Over every argument of a DS-PR the walk costs more than it finds on
     // sparse frameworks (A-2-stb_428_430: 11.6 s with it, 6.9 s without)
     // and wins on dense ones (n512p5q2_vh: 9.4 s without, 1.1 s with).
-    cfg.walks = !o.all_arguments() ||
-                ar.attack_cnt() >= SatEngine::DENSE_ATTACKS * static_cast<std::size_t>(ar.arg_cnt);
+    cfg.walks = !o.all_arguments() || SatEngine::dense(ar);
     solver = std::make_unique<SatSolver>(*o.semantics, cfg);
   }
   if (!solver) fail("Semantics " + o.semantics_text + " not supported");

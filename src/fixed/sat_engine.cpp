@@ -37,8 +37,7 @@ void SatEngine::prepare(const AttackRelation& ar, const EncodingChoice& choice) 
   run.sat.reset(new SatInstance(cfg.statistics));
   if (choice.target_phases) run.sat->keep_target_phases();
   if (choice.stable_mode)
-    run.sat->stay_stable(choice.eliminate &&
-                         ar.attack_cnt() < DENSE_ATTACKS * static_cast<std::size_t>(ar.arg_cnt));
+    run.sat->stay_stable(choice.eliminate && !dense(ar));
   run.choice = choice;
   run.enc.build(ar, *run.sat, choice.base, choice.fix_grounded, cfg.fix_as_units);
   if (choice.ranges) run.enc.add_range(*run.sat);

@@ -148,6 +148,9 @@ class SatEngine {
   // afgen (114 per argument) and up to a quarter on random frameworks of 80
   // to 120; about even at 30 to 60; at 15 it wins a fifth (bench/README).
   static constexpr std::size_t DENSE_ATTACKS = 30;
+  static bool dense(const AttackRelation& ar) {
+    return ar.attack_cnt() >= DENSE_ATTACKS * static_cast<std::size_t>(ar.arg_cnt);
+  }
   // Walk ticks per conflict between the sceptical preferred loop's calls:
   // half the race's share. On generated random frameworks (bench/ds_tails.sh)
   // it answered as many hard NO cases as the race's share and cost the hard

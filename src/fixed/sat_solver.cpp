@@ -56,9 +56,8 @@ AllAnswers SatSolver::accepted(const AttackRelation& ar, bool sceptical_task) {
   // very sparse one, where thousands of short calls do better in focused
   // mode (a1210993_20150717_0403.gml.80, 2 attacks per argument: 6.3 s
   // with it, 4.8 s without).
-  const std::size_t n = static_cast<std::size_t>(ar.arg_cnt);
-  if (strategy->stable_mode(sceptical_task) && ar.attack_cnt() >= SPARSE_ATTACKS * n &&
-      ar.attack_cnt() < SatEngine::DENSE_ATTACKS * n) {
+  if (strategy->stable_mode(sceptical_task) && !SatEngine::dense(ar) &&
+      ar.attack_cnt() >= SPARSE_ATTACKS * static_cast<std::size_t>(ar.arg_cnt)) {
     choice.stable_mode = true;
     choice.eliminate = !sceptical_task;
   }
