@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "model/stop.h"
 #include "sat/ipasir.h"
 
 #ifdef TARVIND_CADICAL
@@ -15,6 +16,7 @@ namespace tarvind {
 SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
   if (!s) throw std::bad_alloc();
   if (count_conflicts) count();
+  ipasir_set_terminate(s, this, &SatInstance::on_terminate);
 }
 
 void SatInstance::tune_for_many_calls() {
@@ -46,9 +48,11 @@ void SatInstance::count() {
   counting = true;
 }
 
+// A conflict limit, or this thread's stop scope (a deadline, Ctrl-C, a
+// portfolio's winner).
 int SatInstance::on_terminate(void* data) {
   const SatInstance* me = static_cast<SatInstance*>(data);
-  return me->stop_at >= 0 && me->learned_cnt >= me->stop_at;
+  return (me->stop_at >= 0 && me->learned_cnt >= me->stop_at) || stop_requested();
 }
 
 SatInstance::~SatInstance() { ipasir_release(s); }
@@ -111,16 +115,13 @@ int SatInstance::run(std::int64_t conflict_limit) {
   }
   for (int l : assumptions) ipasir_assume(s, l);
   assumptions.clear();
-  if (conflict_limit >= 0 && !limiting) {
-    if (!counting) count();
-    ipasir_set_terminate(s, this, &SatInstance::on_terminate);
-    limiting = true;
-  }
+  if (conflict_limit >= 0 && !counting) count();
   stop_at = conflict_limit < 0 ? -1 : learned_cnt + conflict_limit;
   const auto t0 = std::chrono::steady_clock::now();
   const int r = ipasir_solve(s);
   solve_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   stop_at = -1;
+  if (r == 0) stop_point();  // unwinds when the stop scope ended the call
   return r;
 }
 

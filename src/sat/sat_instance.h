@@ -61,6 +61,7 @@ class SatInstance {
   // Stops after about `conflicts` more conflicts (counted through the learn
   // callback, which the first such call turns on): 10 satisfiable,
   // 20 unsatisfiable, 0 stopped. Assumptions are dropped either way.
+  // Either call throws Interrupted when this thread's StopScope ends it.
   int solve_limited(std::int64_t conflicts);
   bool val(int l) const;  // in the last model
   // After an unsatisfiable call: the assumption `l` was needed to refute it.
@@ -90,7 +91,7 @@ class SatInstance {
   std::vector<signed char> unit_val{0};  // per variable, from unit clauses
   std::int64_t clause_cnt = 0, call_cnt = 0, learned_cnt = 0;
   std::int64_t stop_at = -1;  // learned_cnt at which a limited call stops
-  bool counting = false, limiting = false;
+  bool counting = false;
   double solve_s = 0;
 };
 
