@@ -4,7 +4,7 @@ benchmarks are (DIR/instances/FAMILY/NAME.apx) with a cases table
 DIR/cases.tsv that engines.sh reads with -r (no reference times).
 
 usage: gen_families.py DIR [SIZE ...]   (default sizes 1000 5000 20000)
-Families: pa (preferential attachment, 3 attacks per new argument, random
+Families (for the scaling families: bench/families.py): pa (preferential attachment, 3 attacks per new argument, random
 direction), random (4 random attacks per argument, 1% self-attacks),
 sccchain (directed 5-cycles, each attacking the next), stable (mutually
 attacking pairs, each attacked from the previous one: N/2 + 1 stable
