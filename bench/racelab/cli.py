@@ -13,12 +13,12 @@ import sys
 import time
 
 from racelab.common import FORMATS, HERE, LAUNCHER, TASK_RE, UsageError, kind_of, warn
-from racelab.configs import gather_configs
+from racelab.configs import declare_serves, gather_configs, probe_solvers
 from racelab.distrib import run_parallel, worker_main, write_slurm
-from racelab.instances import expand_instances, format_of, make_cases
+from racelab.instances import expand_instances, format_of, instance_root, make_cases
 from racelab.report import write_outputs
-from racelab.results import merge
-from racelab.runner import Progress, run_local
+from racelab.results import case_key, merge, read_results
+from racelab.runner import Progress, na_row, run_local
 
 def default_out():
     in_tree = os.path.exists(os.path.join(HERE, "..", "CMakeLists.txt"))
@@ -69,6 +69,12 @@ their ARGS after these. Status: solved (an answer was printed), timeout, fail
       "(default EE-PR); each runs on the instances of the kinds that list it")
     a("--timeout", type=float, metavar="SECONDS",
       help="per-run time limit (default 60; with --merge, that of the merged runs)")
+    a("--memory-limit", type=float, metavar="MB",
+      help="per-run limit of peak resident memory: a run past it is killed and counted as "
+      "unsolved, shown as memout (default none)")
+    a("--serves", action="append", metavar="NAME=TASKS[:FORMATS]", default=[],
+      help="what solver NAME serves, e.g. mu=EE-PR,DC-CO:apx,tgf (default: asked with its "
+      "--problems and --formats); the rest is n/a, left out of its counts")
     a("--jobs", type=int, metavar="N",
       help="runs at once, per host (default 1; for --slurm, array tasks at once, default no limit)")
     a("--repeat", type=int, default=1, metavar="N", help="repetitions of every run (default 1)")
@@ -88,7 +94,8 @@ their ARGS after these. Status: solved (an answer was printed), timeout, fail
       help="GNU parallel --sshlogin host (repeatable; implies --parallel; same paths everywhere)")
     a("--slurm", metavar="SCRIPT", help="write a SLURM job array script for the runs, run nothing")
     a("--per-task", type=int, default=0, metavar="N", help="runs per SLURM array task (default: at most 1000 tasks)")
-    a("--merge", nargs="+", metavar="SRC", help="merge runs.csv files or OUT folders into --out, run nothing")
+    a("--merge", nargs="+", metavar="SRC", help="merge runs.csv files or OUT folders into --out, run nothing; "
+      "warns (here and in the report) when they ran different cases")
     a("--quiet", action="store_true", help="no progress bar and no closing lines")
     a("--run-one", nargs=2, metavar=("CASES", "INDEX"), help=argparse.SUPPRESS)
     return p
@@ -171,7 +178,8 @@ def machine_facts():
         memory = "%.1f GiB" % (kb / 1048576.0)
     except (OSError, StopIteration, ValueError):
         pass
-    return {"cpu_model": cpu, "cores": os.cpu_count() or 0, "memory": memory}
+    return {"cpu_model": cpu, "cores": os.cpu_count() or 0, "memory": memory,
+            "os": platform.platform(), "python": platform.python_version()}
 
 
 def versions(configs, tarvind):
@@ -180,21 +188,45 @@ def versions(configs, tarvind):
     --version: tarvind's for its configurations, the solver's own where it
     answers one."""
     version = first_line([tarvind, "--version"])
-    where = os.path.dirname(os.path.realpath(tarvind))
-    commit = first_line(["git", "rev-parse", "--short=12", "HEAD"], cwd=where) if os.path.isdir(where) else ""
-    if commit and first_line(["git", "status", "--porcelain", "--untracked-files=no"], cwd=where):
-        commit += "-dirty"
+    info = build_info(tarvind)
+    commit = info.get("commit", "")
+    if not commit or commit == "unknown":
+        where = os.path.dirname(os.path.realpath(tarvind))
+        commit = first_line(["git", "rev-parse", "--short=12", "HEAD"], cwd=where) if os.path.isdir(where) else ""
+        if commit and first_line(["git", "status", "--porcelain", "--untracked-files=no"], cwd=where):
+            commit += "-dirty"
     solvers = {}
     for c in configs:
         solvers[c.name] = version if c.kind == "tarvind" else first_line(c.words + ["--version"], 5)
-    return {"tarvind_version": version, "commit": commit, "solvers": solvers}
+    return {"tarvind_version": version, "commit": commit, "compiler": info.get("compiler", ""),
+            "build_type": info.get("build type", ""), "solvers": solvers}
+
+
+def build_info(tarvind):
+    """What `tarvind --build-info` tells ("key value" lines): the commit it
+    was built from, its compiler and build type; empty for a tarvind
+    without the option."""
+    try:
+        res = subprocess.run([tarvind, "--build-info"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True, timeout=10)
+    except (OSError, subprocess.TimeoutExpired):
+        return {}
+    if res.returncode != 0:
+        return {}
+    out = {}
+    for line in res.stdout.splitlines():
+        for key in ("commit", "compiler", "build type"):
+            if line.startswith(key + " "):
+                out[key] = line[len(key) + 1:].strip()
+    return out
 
 
 def merged_meta(metas):
     """The machine and versions of merged races: the first that names them,
     the earliest start and the latest end."""
     out = {}
-    for key in ("cpu_model", "cores", "memory", "tarvind_version", "commit"):
+    for key in ("cpu_model", "cores", "memory", "os", "tarvind_version", "commit", "compiler",
+                "build_type", "jobs", "repeat", "memory_limit_mb"):
         out[key] = next((m[key] for m in metas if m.get(key)), "")
     out["solvers"] = {}
     for m in metas:
@@ -209,6 +241,23 @@ def merged_meta(metas):
     return out
 
 
+def merge_warnings(sources):
+    """Races merged into one table that ran different cases (instance, task,
+    query): their ranking compares configurations over different cases, which
+    the report says."""
+    sets = [(src, {case_key(r) for r in read_results(src)}) for src in sources]
+    first_src, first = sets[0]
+    out = []
+    for src, keys in sets[1:]:
+        if keys != first:
+            out.append("%s and %s ran different cases (%d only in the first, %d only in the second): "
+                       "configurations are ranked over different cases" % (
+                           first_src, src, len(first - keys), len(keys - first)))
+    for w in out:
+        warn(w)
+    return out
+
+
 def main(argv=None):
     args = parser().parse_args(argv)
     if args.run_one:
@@ -218,6 +267,7 @@ def main(argv=None):
     meta = {"command": shlex.join(["race"] + list(argv if argv is not None else sys.argv[1:])),
             "start": now(), "hosts": [socket.gethostname()]}
     if args.merge:
+        warnings = merge_warnings(args.merge)
         rows = merge(args.merge, out_dir)
         meta["hosts"] = sorted({r.get("host", "") for r in rows} - {""})
         cfgs, limits, metas = [], [], []
@@ -237,17 +287,20 @@ def main(argv=None):
         timeout = args.timeout or max(limits or [60.0])
         meta["timeout"] = timeout
         meta.update(merged_meta(metas))
+        meta["merge_warnings"] = warnings
         bad = write_outputs(out_dir, rows, timeout, args.scatter, meta, args.quiet, args.reference,
                             args.family_plots)
         return 1 if bad else 0
     if args.timeout is None:
         args.timeout = 60.0
     if (args.jobs is not None and args.jobs < 1) or args.repeat < 1 or args.queries < 1 \
-            or args.timeout <= 0:
-        raise UsageError("--jobs, --repeat, --queries and --timeout must be positive")
+            or args.timeout <= 0 or (args.memory_limit is not None and args.memory_limit <= 0):
+        raise UsageError("--jobs, --repeat, --queries, --timeout and --memory-limit must be positive")
+    memory_kb = int(args.memory_limit * 1024) if args.memory_limit else 0
     slurm_jobs = args.jobs or 0
     args.jobs = args.jobs or 1
     configs = gather_configs(args)
+    probe_solvers(configs, declare_serves(configs, args.serves))
     formats = [f.strip() for f in args.formats.split(",") if f.strip()]
     for f in formats:
         if f not in FORMATS.values():
@@ -265,16 +318,24 @@ def main(argv=None):
     else:  # other solvers only: nothing lists the tasks
         warn("no tarvind at %s to list the tasks: task names not checked" % tarvind)
         tasks = parse_tasks(args.tasks)
-    cases = make_cases(configs, instances, tasks, args.seed, args.queries, args.repeat, lists)
+    root = instance_root(instances)
+    cases = make_cases(configs, instances, tasks, args.seed, args.queries, args.repeat, lists, root)
     if not cases:
         raise UsageError("no runs: no instance fits the tasks")
-    meta["configs"] = [{"name": c.name, "kind": c.kind, "words": c.words} for c in configs]
+    meta["configs"] = [{"name": c.name, "kind": c.kind, "words": c.words,
+                        "tasks": sorted(c.tasks) if c.tasks is not None else None,
+                        "formats": sorted(c.formats) if c.formats is not None else None} for c in configs]
     meta.update({"tarvind": tarvind, "timeout": args.timeout, "seed": args.seed,
-                 "tasks": tasks, "instances": len(instances)})
+                 "tasks": tasks, "instances": len(instances), "instance_root": root,
+                 "jobs": args.jobs, "repeat": args.repeat, "queries": args.queries,
+                 "memory_limit_mb": args.memory_limit})
+    na_rows = [na_row(c) for c in cases if c["na"]]
+    cases = [c for c in cases if not c["na"]]
     meta.update(machine_facts())
     meta.update(versions(configs, tarvind))
     if args.slurm:
-        n = write_slurm(cases, out_dir, tarvind, args.timeout, args.slurm, args.per_task, slurm_jobs)
+        n = write_slurm(cases, out_dir, tarvind, args.timeout, args.slurm, args.per_task, slurm_jobs,
+                        memory_kb)
         with open(os.path.join(out_dir, "meta.json"), "w", encoding="utf-8") as f:
             json.dump(meta, f, indent=1)
         sys.stderr.write("wrote %s: %d runs in %d array tasks; after the job: %s --merge %s --out %s\n"
@@ -282,11 +343,13 @@ def main(argv=None):
         return 0
     progress = Progress(len(cases), args.jobs, not args.quiet)
     if args.parallel or args.sshlogin:
-        rows = run_parallel(cases, out_dir, tarvind, args.timeout, args.jobs, args.sshlogin, progress)
+        rows = run_parallel(cases, out_dir, tarvind, args.timeout, args.jobs, args.sshlogin, progress,
+                            memory_kb)
         meta["hosts"] = sorted({r.get("host", "") for r in rows} - {""})
     else:
-        rows = run_local(cases, out_dir, tarvind, args.timeout, args.jobs, progress)
+        rows = run_local(cases, out_dir, tarvind, args.timeout, args.jobs, progress, memory_kb)
     progress.show(0, final=True)
+    rows = sorted(rows + na_rows, key=lambda r: int(r["id"]))
     meta["end"] = now()
     bad = write_outputs(out_dir, rows, args.timeout, args.scatter, meta, args.quiet, args.reference,
                         args.family_plots)

@@ -11,6 +11,8 @@ TASK_RE = re.compile(r"^[A-Z]{2}-[A-Z0-9]+$")
 FORMATS = {".apx": "apx", ".tgf": "tgf", ".af": "i23", ".i23": "i23", ".aba": "aba"}
 COMPRESSED = (".gz", ".xz", ".bz2")  # tarvind reads these by itself
 NAME_RE = re.compile(r"^[A-Za-z0-9_.+-]+$")
+NA = "n/a"          # a case its configuration does not serve, never run
+MEMOUT = "memout"   # killed past the memory limit: counted as a timeout, shown apart
 
 
 

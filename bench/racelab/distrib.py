@@ -11,23 +11,23 @@ import sys
 from racelab.common import LAUNCHER, UsageError, warn
 from racelab.runner import run_one_case
 
-def write_cases(cases, out_dir, tarvind, timeout):
+def write_cases(cases, out_dir, tarvind, timeout, memory_kb=0):
     os.makedirs(out_dir, exist_ok=True)
     path = os.path.join(out_dir, "cases.json")
     with open(path, "w", encoding="utf-8") as f:
-        json.dump({"tarvind": tarvind, "timeout": timeout, "out": os.path.abspath(out_dir),
-                   "cases": cases}, f)
+        json.dump({"tarvind": tarvind, "timeout": timeout, "memory_kb": memory_kb,
+                   "out": os.path.abspath(out_dir), "cases": cases}, f)
     return path
 
 
-def run_parallel(cases, out_dir, tarvind, timeout, jobs, hosts, progress):
+def run_parallel(cases, out_dir, tarvind, timeout, jobs, hosts, progress, memory_kb=0):
     """Runs through GNU parallel: one worker per case, on the --sshlogin
     hosts when given. Every host must see the lab, the solvers, the
     instances and OUT at the same paths (a shared file system)."""
     exe = shutil.which("parallel")
     if not exe:
         raise UsageError("GNU parallel not found (Debian package parallel)")
-    path = write_cases(cases, out_dir, tarvind, timeout)
+    path = write_cases(cases, out_dir, tarvind, timeout, memory_kb)
     os.makedirs(os.path.join(out_dir, "rows"), exist_ok=True)
     cmd = [exe, "--will-cite", "--jobs", str(jobs), "--line-buffer"]
     for h in hosts:
@@ -62,8 +62,8 @@ def run_parallel(cases, out_dir, tarvind, timeout, jobs, hosts, progress):
     return rows
 
 
-def write_slurm(cases, out_dir, tarvind, timeout, script, per_task, jobs):
-    path = write_cases(cases, out_dir, tarvind, timeout)
+def write_slurm(cases, out_dir, tarvind, timeout, script, per_task, jobs, memory_kb=0):
+    path = write_cases(cases, out_dir, tarvind, timeout, memory_kb)
     os.makedirs(os.path.join(out_dir, "rows"), exist_ok=True)
     per_task = per_task or max(1, math.ceil(len(cases) / 1000))
     tasks = max(1, math.ceil(len(cases) / per_task))
@@ -96,7 +96,7 @@ done
 def worker_main(cases_path, index):
     data = json.load(open(cases_path, encoding="utf-8"))
     case = data["cases"][int(index)]
-    row = run_one_case(case, data["out"], data["tarvind"], data["timeout"])
+    row = run_one_case(case, data["out"], data["tarvind"], data["timeout"], data.get("memory_kb", 0))
     with open(os.path.join(data["out"], "rows", "%06d.json" % case["id"]), "w",
               encoding="utf-8") as f:
         json.dump(row, f)

@@ -225,10 +225,22 @@ def pick_queries(names, seed, instance, task, count):
     return [names[i] for i in sorted(rng.sample(range(len(names)), count))]
 
 
-def make_cases(configs, instances, tasks, seed, queries, reps, lists=None):
+def instance_root(instances):
+    """The folder instance names are given from: the parent of the deepest
+    folder holding them all, so that every name keeps its family folder."""
+    if not instances:
+        return ""
+    common = os.path.commonpath([os.path.dirname(os.path.abspath(i)) for i in instances])
+    return os.path.dirname(common) if os.path.dirname(common) != common else common
+
+
+def make_cases(configs, instances, tasks, seed, queries, reps, lists=None, root=None):
     """The runs of a race. `lists` maps a kind ("af", "aba") to the tasks
     tarvind lists for it: a task runs only on the instances of a kind that
-    lists it; without `lists` every task runs on every instance."""
+    lists it; without `lists` every task runs on every instance. A case a
+    configuration does not serve is marked `na` and not run. Instances are
+    named relative to `root` (tables and files of the race hold no absolute
+    path but the one each run is given)."""
     cases = []
     ran = set()
     for inst in instances:
@@ -249,10 +261,11 @@ def make_cases(configs, instances, tasks, seed, queries, reps, lists=None):
             for q in qs:
                 for rep in range(1, reps + 1):
                     for c in configs:
+                        name = os.path.relpath(os.path.abspath(inst), root) if root else inst
                         cases.append({"config": c.name, "kind": c.kind, "words": c.words,
-                                      "instance": inst, "path": os.path.abspath(inst),
-                                      "format": fmt, "task": task,
-                                      "query": q, "rep": rep})
+                                      "instance": name, "path": os.path.abspath(inst),
+                                      "format": fmt, "task": task, "query": q, "rep": rep,
+                                      "na": not c.serves(task, fmt)})
     for task in tasks:
         if task not in ran:
             warn("%s: no instance of a kind that lists it, no runs" % task)

@@ -8,16 +8,20 @@ import os
 import statistics
 
 from racelab.answers import COMPLETE_BASED, SEMANTICS, extensions_of, facts_cached, parse_output
-from racelab.common import UsageError, task_label
+from racelab.common import MEMOUT, NA, UsageError, task_label
 from racelab.instances import family_of
 from racelab.runner import read_text
 
 CSV_FIELDS = [
-    "id", "config", "kind", "instance", "format", "task", "query", "rep",
+    "id", "config", "kind", "instance", "path", "format", "task", "query", "rep",
     "status", "answer", "answer_key", "valid", "check", "unchecked", "wall_s", "cpu_s",
     "max_rss_kb", "backtracks", "exit", "host", "stdout", "stderr", "command", "note",
 ]
 VBS = "virtual best"
+# The fastest cell of a case is marked only when it beats every other by
+# more than this much: both a fraction of its time and an absolute floor,
+# so that timer noise of a few milliseconds marks nothing.
+FASTEST_BY = (0.10, 0.05)
 
 
 def case_key(row):
@@ -53,15 +57,18 @@ def compare_ranges(rows, base=None):
     """An SST or STG extension must have a maximal range among the complete
     (SST) or conflict-free (STG) sets: one whose range lies strictly inside
     that of a tested extension of any run on the same instance is INVALID."""
+    def where(r):
+        return os.path.abspath(r.get("path") or r["instance"])
+
     wanted = {r["instance"] for r in rows if r["status"] == "solved" and r.get("valid") != "no"
               and r["task"][3:] in ("SST", "STG") and r.get("format") != "aba"
-              and os.path.isfile(r["instance"])}
+              and os.path.isfile(where(r))}
     pools = {}  # instance -> [(range, complete, config)]
     for r in rows:
         sem = r["task"][3:]
         if r["instance"] in wanted and r["status"] == "solved" and r.get("valid") == "yes" \
                 and sem in SEMANTICS:
-            facts = facts_cached(os.path.abspath(r["instance"]), r["format"])
+            facts = facts_cached(where(r), r["format"])
             pool = pools.setdefault(r["instance"], [])
             for e in row_extensions(r, base)[:200]:
                 pool.append((facts.range_of(facts.ids(e)), sem in COMPLETE_BASED + ("ST",), r["config"]))
@@ -70,7 +77,7 @@ def compare_ranges(rows, base=None):
         if r["instance"] not in wanted or r["status"] != "solved" or r.get("valid") == "no" \
                 or sem not in ("SST", "STG"):
             continue
-        facts = facts_cached(os.path.abspath(r["instance"]), r["format"])
+        facts = facts_cached(where(r), r["format"])
         for e in row_extensions(r, base):
             ids = facts.ids(e)
             if ids is None:
@@ -136,7 +143,9 @@ def case_outcomes(rows):
     out = {}
     for k, rs in reps.items():
         ok = [float(r["wall_s"]) for r in rs if r["status"] == "solved"]
-        if 2 * len(ok) > len(rs):
+        if all(r["status"] == NA for r in rs):
+            out[k] = (None, NA)
+        elif 2 * len(ok) > len(rs):
             wrong = any(is_wrong(r) for r in rs)
             out[k] = (median(ok), "wrong" if wrong else "solved")
         else:
@@ -145,11 +154,35 @@ def case_outcomes(rows):
     return out
 
 
+def case_spread(rows):
+    """(configuration, case key) -> (min, median, max) of the solved
+    repetitions' times, for the cases solved at least once."""
+    times = {}
+    for r in rows:
+        if r["status"] == "solved":
+            times.setdefault((r["config"], case_key(r)), []).append(float(r["wall_s"]))
+    return {k: (min(ts), median(ts), max(ts)) for k, ts in times.items()}
+
+
+def best_outcomes(rows):
+    """Case key -> the virtual best solver's time: the fastest right answer
+    of any configuration (None when no configuration answered it right)."""
+    best = {}
+    for (config, key), (t, status) in case_outcomes(rows).items():
+        if status == NA:
+            continue
+        best.setdefault(key, None)
+        if t is not None and status == "solved" and (best[key] is None or t < best[key]):
+            best[key] = t
+    return best
+
+
 def summarize(rows, timeout):
     """Per configuration and task: cases, solved, unique (solved by no other
-    configuration), timeouts, failures, PAR-2 (the mean over cases of the
-    time, or 2 x timeout when unsolved), median and total time over solved
-    cases, mean backtracks where the runs printed a count, wrong answers."""
+    configuration), timeouts, memouts, failures, PAR-2 (the mean over cases
+    of the time, or 2 x timeout when unsolved), median and total time over
+    solved cases, mean backtracks where the runs printed a count, wrong
+    answers, and the cases not served (n/a), which count nowhere else."""
     outcomes = case_outcomes(rows)
     solvers_of = {}
     for (config, key), (t, _) in outcomes.items():
@@ -161,9 +194,12 @@ def summarize(rows, timeout):
         groups.setdefault((r["config"], key[1]), {}).setdefault(key, []).append(r)
     table = []
     for (config, task), cases in sorted(groups.items()):
-        solved_times, par2, wrong, bts, stat, unique = [], [], 0, [], {}, 0
+        solved_times, par2, wrong, bts, stat, unique, na = [], [], 0, [], {}, 0, 0
         for key, reps in cases.items():
             t, status = outcomes[(config, key)]
+            if status == NA:
+                na += 1
+                continue
             if any(is_wrong(r) for r in reps):
                 wrong += 1
             if t is not None:
@@ -178,9 +214,9 @@ def summarize(rows, timeout):
                 par2.append(2.0 * timeout)
                 stat[status] = stat.get(status, 0) + 1
         table.append({
-            "config": config, "task": task, "cases": len(cases), "solved": len(solved_times),
-            "unique": unique, "timeout": stat.get("timeout", 0),
-            "failed": stat.get("fail", 0) + stat.get("crash", 0),
+            "config": config, "task": task, "cases": len(cases) - na, "solved": len(solved_times),
+            "unique": unique, "timeout": stat.get("timeout", 0), "memout": stat.get(MEMOUT, 0),
+            "failed": stat.get("fail", 0) + stat.get("crash", 0), "na": na,
             "par2": statistics.mean(par2) if par2 else 0.0,
             "median": median(solved_times), "total": sum(solved_times),
             "backtracks": statistics.mean(bts) if bts else None, "wrong": wrong,
@@ -189,13 +225,33 @@ def summarize(rows, timeout):
     return table
 
 
+def vbs_summary(rows, timeout):
+    """The virtual best solver as rows of the per-task table."""
+    per_task = {}
+    for key, t in best_outcomes(rows).items():
+        per_task.setdefault(key[1], []).append(t)
+    out = []
+    for task, ts in sorted(per_task.items()):
+        solved = sorted(t for t in ts if t is not None)
+        out.append({"config": VBS, "task": task, "cases": len(ts), "solved": len(solved), "unique": 0,
+                    "timeout": 0, "memout": 0, "failed": 0, "na": 0,
+                    "par2": statistics.mean([2.0 * timeout if t is None else t for t in ts]),
+                    "median": median(solved), "total": sum(solved), "backtracks": None, "wrong": 0,
+                    "times": solved})
+    return out
+
+
 def rank(table):
     """Per configuration over all tasks; a wrong answer ranks below any
     number of unsolved cases."""
     per = {}
     for t in table:
         p = per.setdefault(t["config"], {"config": t["config"], "cases": 0, "solved": 0, "unique": 0,
-                                         "par2_sum": 0.0, "wrong": 0, "times": []})
+                                         "par2_sum": 0.0, "wrong": 0, "times": [], "na": 0,
+                                         "timeout": 0, "memout": 0})
+        p["na"] += t.get("na", 0)
+        p["timeout"] += t.get("timeout", 0)
+        p["memout"] += t.get("memout", 0)
         p["cases"] += t["cases"]
         p["solved"] += t["solved"]
         p["unique"] += t["unique"]
@@ -216,7 +272,7 @@ def cactus_series(rows, select=lambda key: True):
     answer), as {name: times}."""
     out, best = {}, {}
     for (config, key), (t, status) in case_outcomes(rows).items():
-        if not select(key):
+        if not select(key) or status == NA:
             continue
         times = out.setdefault(config, [])
         if t is not None:
@@ -230,17 +286,29 @@ def cactus_series(rows, select=lambda key: True):
     return out
 
 
+def fastest_of(cells):
+    """The configuration whose right answer beats every other cell's by more
+    than FASTEST_BY (a set of one, or empty: a near tie marks nobody)."""
+    solved = sorted((t, c) for c, (t, s) in cells.items() if t is not None and s == "solved")
+    if not solved:
+        return set()
+    if len(solved) == 1:
+        return {solved[0][1]}
+    (t0, c0), (t1, _) = solved[0], solved[1]
+    frac, floor = FASTEST_BY
+    return {c0} if t1 - t0 > max(floor, frac * t0) else set()
+
+
 def instance_table(rows, configs):
-    """Per case (instance, task, query): each configuration's (time, status)
-    and the fastest configurations."""
+    """Per case (instance, task, query): each configuration's (time, status),
+    the virtual best's time, and the clearly fastest configuration."""
     outcomes = case_outcomes(rows)
+    best = best_outcomes(rows)
     keys = sorted({case_key(r) for r in rows})
     table = []
     for key in keys:
         cells = {c: outcomes.get((c, key), (None, "")) for c in configs}
-        times = [t for t, s in cells.values() if t is not None and s == "solved"]
-        fastest = {c for c, (t, s) in cells.items() if times and t == min(times) and s == "solved"}
-        table.append((key, family_of(key[0]), cells, fastest))
+        table.append((key, family_of(key[0]), cells, fastest_of(cells), best.get(key)))
     return table
 
 

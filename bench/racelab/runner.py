@@ -11,12 +11,12 @@ import sys
 import time
 
 from racelab.answers import judge
-from racelab.common import warn
+from racelab.common import MEMOUT, NA, warn
 from racelab.instances import case_command
 
 class Run:
     __slots__ = ("case", "proc", "start", "deadline", "timed_out", "out", "err", "pidfd",
-                 "floor", "hwm")
+                 "floor", "hwm", "memout")
 
 
 def vm_hwm_kb(pid="self"):
@@ -43,13 +43,26 @@ def peak_kb(run, rusage):
     return run.hwm or ""
 
 
-def finish_row(case, out_dir, wall, rusage, status_code, timed_out, command, peak=""):
+def na_row(case):
+    """The row of a case its configuration does not serve: never run."""
+    row = {k: "" for k in ("answer", "answer_key", "valid", "unchecked", "backtracks", "check",
+                           "wall_s", "cpu_s", "max_rss_kb", "exit", "stdout", "stderr", "command")}
+    row.update({"id": case["id"], "config": case["config"], "kind": case["kind"],
+                "instance": case["instance"], "path": case["path"], "format": case["format"],
+                "task": case["task"], "query": case["query"], "rep": case["rep"], "status": NA,
+                "host": socket.gethostname(), "note": "%s is not served" % case["task"]})
+    return row
+
+
+def finish_row(case, out_dir, wall, rusage, status_code, timed_out, command, peak="", memout=False):
     """The CSV row of one finished run."""
     stem = os.path.join(out_dir, "runs", "%06d" % case["id"])
     out_text, err_text = read_text(stem + ".out"), read_text(stem + ".err", 1 << 20)
-    answer, r = judge(case, out_text, err_text) if not timed_out else (None, {
+    answer, r = judge(case, out_text, err_text) if not (timed_out or memout) else (None, {
         "answer": "", "answer_key": "", "valid": "", "unchecked": "", "backtracks": ""})
-    if timed_out:
+    if memout:
+        status = MEMOUT
+    elif timed_out:
         status = "timeout"
     elif os.WIFSIGNALED(status_code):
         status = "crash"
@@ -66,7 +79,8 @@ def finish_row(case, out_dir, wall, rusage, status_code, timed_out, command, pea
         note = first_failure(stem + ".err")
     row = {
         "id": case["id"], "config": case["config"], "kind": case["kind"],
-        "instance": case["instance"], "format": case["format"], "task": case["task"],
+        "instance": case["instance"], "path": case["path"], "format": case["format"],
+        "task": case["task"],
         "query": case["query"], "rep": case["rep"], "status": status, "check": "",
         "wall_s": "%.4f" % wall,
         "cpu_s": "%.4f" % (rusage.ru_utime + rusage.ru_stime) if rusage else "",
@@ -108,6 +122,12 @@ def kill_group(pid):
         pass
 
 
+def over_memory(run, limit_kb):
+    """Reads the run's peak memory; true once it passed the limit."""
+    run.hwm = vm_hwm_kb(run.proc.pid) or run.hwm
+    return bool(limit_kb) and run.hwm > limit_kb
+
+
 def spawn(case, out_dir, tarvind, timeout):
     command = case_command(case, tarvind)
     stem = os.path.join(out_dir, "runs", "%06d" % case["id"])
@@ -121,6 +141,7 @@ def spawn(case, out_dir, tarvind, timeout):
     run.pidfd = None
     run.floor = vm_hwm_kb() + 512
     run.hwm = 0
+    run.memout = False
     try:
         # Own session, so the whole group (the solver and whatever it
         # starts) can be killed at the limit.
@@ -132,12 +153,13 @@ def spawn(case, out_dir, tarvind, timeout):
     return run, command
 
 
-def run_local(cases, out_dir, tarvind, timeout, jobs, progress):
+def run_local(cases, out_dir, tarvind, timeout, jobs, progress, memory_kb=0):
     """Own process pool: at most `jobs` runs at once. Each run's leader is
     reaped with wait4, whose rusage covers the leader and the children it
-    waited for (CPU time, peak resident memory)."""
+    waited for (CPU time, peak resident memory). A run whose leader's peak
+    resident memory passes `memory_kb` (when set) is killed as a memout."""
     os.makedirs(os.path.join(out_dir, "runs"), exist_ok=True)
-    rows = [None] * len(cases)
+    rows = {}
     running = {}
     sel = selectors.DefaultSelector() if hasattr(os, "pidfd_open") else None
     pending = list(reversed(cases))
@@ -173,7 +195,7 @@ def run_local(cases, out_dir, tarvind, timeout, jobs, progress):
         run.err.close()
         case = run.case
         rows[case["id"]] = finish_row(case, out_dir, wall, rusage, status, run.timed_out,
-                                      commands.pop(case["id"]), peak_kb(run, rusage))
+                                      commands.pop(case["id"]), peak_kb(run, rusage), run.memout)
         progress.done(rows[case["id"]])
 
     try:
@@ -184,13 +206,15 @@ def run_local(cases, out_dir, tarvind, timeout, jobs, progress):
                 continue
             now = time.monotonic()
             for run in running.values():
-                if now - run.start > 0.05:
-                    run.hwm = vm_hwm_kb(run.proc.pid) or run.hwm
-                if not run.timed_out and now >= run.deadline:
+                if (now - run.start > 0.05 or memory_kb) and over_memory(run, memory_kb) \
+                        and not (run.timed_out or run.memout):
+                    run.memout = True
+                    kill_group(run.proc.pid)
+                if not (run.timed_out or run.memout) and now >= run.deadline:
                     run.timed_out = True
                     kill_group(run.proc.pid)
             wait = min((r.deadline for r in running.values() if not r.timed_out), default=now + 0.05) - now
-            wait = max(0.0, min(wait, 0.2))
+            wait = max(0.0, min(wait, 0.02 if memory_kb else 0.2))
             if sel is not None and all(r.pidfd is not None for r in running.values()):
                 sel.select(wait)
             # Reap every leader that has exited, without blocking.
@@ -221,10 +245,10 @@ def run_local(cases, out_dir, tarvind, timeout, jobs, progress):
             reap(pid, status, rusage)
     if sel is not None:
         sel.close()
-    return [r for r in rows if r is not None]
+    return [rows[k] for k in sorted(rows)]
 
 
-def run_one_case(case, out_dir, tarvind, timeout):
+def run_one_case(case, out_dir, tarvind, timeout, memory_kb=0):
     """One run in this process (the worker of GNU parallel and SLURM)."""
     os.makedirs(os.path.join(out_dir, "runs"), exist_ok=True)
     run, command = spawn(case, out_dir, tarvind, timeout)
@@ -238,8 +262,10 @@ def run_one_case(case, out_dir, tarvind, timeout):
         pid_done, status, rusage = os.wait4(pid, os.WNOHANG)
         if pid_done == pid:
             break
-        run.hwm = vm_hwm_kb(pid) or run.hwm
-        if time.monotonic() >= run.deadline and not run.timed_out:
+        if over_memory(run, memory_kb) and not (run.timed_out or run.memout):
+            run.memout = True
+            kill_group(pid)
+        if time.monotonic() >= run.deadline and not (run.timed_out or run.memout):
             run.timed_out = True
             kill_group(pid)
         time.sleep(0.002)
@@ -249,7 +275,7 @@ def run_one_case(case, out_dir, tarvind, timeout):
     run.out.close()
     run.err.close()
     return finish_row(case, out_dir, wall, rusage, status, run.timed_out, command,
-                      peak_kb(run, rusage))
+                      peak_kb(run, rusage), run.memout)
 
 
 class Progress:
@@ -267,7 +293,7 @@ class Progress:
         self.done_cnt += 1
         if row["status"] != "solved" or row.get("valid") == "no":
             self.failed += 1
-        if row["status"] == "timeout":
+        if row["status"] in ("timeout", MEMOUT):
             self.timeouts += 1
 
     def show(self, running, final=False):

@@ -6,6 +6,7 @@ import gzip
 import html
 import json
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -80,8 +81,9 @@ class Summary(unittest.TestCase):
         # Unique: i2 only a solved, i3 only b; the virtual best takes each case's fastest.
         self.assertEqual((a["unique"], b["unique"]), (1, 1))
         self.assertEqual(results.cactus_series(rows)[results.VBS], [0.5, 2.0, 3.0, 4.0])
-        best = {key[0]: fastest for key, _, _, fastest in results.instance_table(rows, ["a", "b"])}
-        self.assertEqual(best, {"i1.apx": {"b"}, "i2.apx": {"a"}, "i3.apx": {"b"}, "i4.apx": {"a", "b"}})
+        # The clearly fastest only: i4's tie marks nobody.
+        best = {key[0]: fastest for key, _, _, fastest, _ in results.instance_table(rows, ["a", "b"])}
+        self.assertEqual(best, {"i1.apx": {"b"}, "i2.apx": {"a"}, "i3.apx": {"b"}, "i4.apx": set()})
 
     def test_a_wrong_answer_ranks_below_unsolved_cases(self):
         rows = results.read_results(os.path.join(FIX, "runs_small.csv"))
@@ -520,23 +522,82 @@ class Outputs(Scratch):
         ee = [l for l in read(os.path.join(out, "summary.md")).splitlines() if l.startswith("| t | EE-PR |")]
         self.assertEqual(ee[0].split("|")[3:6], [" 2 ", " 2 ", " 2 "])
         meta = json.loads(read(os.path.join(out, "meta.json")))
-        for key in ("cpu_model", "cores", "memory", "tarvind_version", "commit", "command", "start", "end"):
+        for key in ("cpu_model", "cores", "memory", "tarvind_version", "commit", "command", "start", "end",
+                    "os", "compiler", "build_type", "jobs", "repeat"):
             self.assertIsInstance(meta[key], (str, int), key)
             self.assertIn(html_text(meta[key]), page, key)
+        self.assertTrue(meta["commit"] and meta["compiler"] and meta["build_type"], meta)
         self.assertEqual(meta["solvers"], {"t": meta["tarvind_version"], "slow": "slow 2.1"})
         self.assertTrue(meta["tarvind_version"].startswith("tarvind"))
         self.assertLessEqual(meta["start"], meta["end"])
         # The virtual best and the limit in every cactus plot; timeouts apart in the scatter plot.
         script = read(os.path.join(out, "plot", "plots.gp"))
-        cactus = [l for l in script.splitlines() if l.startswith("set output") and "/cactus" in l]
-        self.assertEqual(len(cactus), 2 * 7)  # all tasks, each task, each task and family; png and svg
+        cactus = [l for l in script.splitlines() if l.startswith('set output "cactus')]
+        self.assertEqual(len(cactus), 3 * 7)  # all tasks, each task, each task and family; png, svg, pdf
         self.assertEqual(script.count('title "virtual best"'), len(cactus))
         self.assertIn("time limit %g s" % limit, script)
         self.assertEqual(len(read(os.path.join(out, "plot", "scatter_1.dat")).splitlines()), 2)
-        # The script redraws from any folder.
-        os.remove(os.path.join(out, "cactus_DC-CO.png"))
-        subprocess.run(["gnuplot", os.path.join(out, "plot", "plots.gp")], cwd="/", check=True)
-        self.assertTrue(os.path.exists(os.path.join(out, "cactus_DC-CO.png")))
+        # One style per configuration in every plot; whole-number ticks on the count axis.
+        styles = {re.search(r'with (.*?) title "t"', l).group(1) for l in script.splitlines()
+                  if 'title "t"' in l}
+        self.assertEqual(len(styles), 1, styles)
+        self.assertNotIn("0.5", "".join(l for l in script.splitlines() if l.startswith("set xtics ")))
+        self.assertNotIn(self.dir, script)  # nothing absolute: the folder moves
+        # Tables as CSV and LaTeX; the virtual best a row of the ranking and a column per instance.
+        ranking = read_csv(os.path.join(out, "ranking.csv"))
+        self.assertEqual([r["config"] for r in ranking][-1], "virtual best")
+        self.assertIn("virtual best", read_csv(os.path.join(out, "instances.csv"))[0])
+        self.assertIn(r"\toprule", read(os.path.join(out, "ranking.tex")))
+        self.assertIn("fam2", read(os.path.join(out, "families.tex")))
+        # Moved elsewhere, the script redraws from any folder.
+        moved = os.path.join(self.dir, "moved")
+        shutil.move(out, moved)
+        os.remove(os.path.join(moved, "cactus_DC-CO.pdf"))
+        subprocess.run(["gnuplot", os.path.join(moved, "plot", "plots.gp")], cwd="/", check=True)
+        self.assertTrue(read(os.path.join(moved, "cactus_DC-CO.pdf"), "rb").startswith(b"%PDF"))
+
+    def test_what_a_solver_does_not_serve_is_na(self):
+        # Serves DC-CO on APX only, as its --problems and --formats say.
+        stub = self.script("stub", 'case "$1" in --problems) echo "[DC-CO]";; --formats) echo "[apx]";; '
+                           '*) exec "%s" "$@";; esac\n' % TARVIND)
+        af = os.path.join(self.dir, "f.i23")
+        with open(af, "w") as f:
+            f.write("p af 2\n1 2\n")
+        rc, rows, out = self.race("--solver", "s=" + stub, "--config", "t=", "--instances",
+                                  os.path.join(FIX, "cycle3.apx"), af, "--tasks", "DC-CO,DS-PR")
+        self.assertEqual(rc, 0)
+        status = {(r["config"], r["format"], r["task"]): r["status"] for r in rows}
+        self.assertEqual(status[("s", "apx", "DC-CO")], "solved")
+        self.assertEqual({v for (c, f, t), v in status.items() if c == "s" and (f, t) != ("apx", "DC-CO")},
+                         {"n/a"})
+        self.assertEqual({v for (c, _, _), v in status.items() if c == "t"}, {"solved"})
+        ranking = {r["config"]: r for r in read_csv(os.path.join(out, "ranking.csv"))}
+        self.assertEqual((ranking["s"]["cases"], ranking["s"]["solved"], ranking["s"]["na"]), ("1", "1", "3"))
+        self.assertEqual(float(ranking["s"]["par2"]), float(next(
+            r["wall_s"] for r in rows if r["config"] == "s" and r["status"] == "solved")))
+        self.assertIn("n/a", read(os.path.join(out, "report.html")))
+        # Told, not asked: --serves.
+        rc, rows, _ = self.race("--solver", "s=" + stub, "--serves", "s=DS-PR", "--instances", af,
+                                "--tasks", "DC-CO,DS-PR")
+        self.assertEqual({(r["task"], r["status"]) for r in rows}, {("DC-CO", "n/a"), ("DS-PR", "solved")})
+
+    def test_memory_limit_and_merge_warning(self):
+        hog = self.script("hog", 'exec python3 -c "x = bytearray(400 << 20); import time; time.sleep(30)"\n')
+        inst = os.path.join(FIX, "cycle3.apx")
+        t0 = time.monotonic()
+        rc, rows, out = self.race("--solver", "hog=" + hog, "--config", "t=", "--instances", inst,
+                                  "--tasks", "DC-CO", "--memory-limit", "100", "--timeout", "20")
+        self.assertLess(time.monotonic() - t0, 15)
+        self.assertEqual({r["config"]: r["status"] for r in rows}, {"hog": "memout", "t": "solved"})
+        self.assertIn("| hog | DC-CO | 1 | 0 | 0 | 0 | 0 |", read(os.path.join(out, "summary.md")))
+        other = os.path.join(self.dir, "other")
+        subprocess.run([sys.executable, RACE, "--tarvind", TARVIND, "--quiet", "--out", other, "--config",
+                        "u=", "--instances", inst, "--tasks", "DS-PR"], check=True, stderr=subprocess.DEVNULL)
+        res = subprocess.run([sys.executable, RACE, "--quiet", "--merge", out, other, "--out",
+                              os.path.join(self.dir, "m")], stderr=subprocess.PIPE, text=True)
+        self.assertEqual(res.returncode, 0)
+        self.assertIn("ran different cases", res.stderr)
+        self.assertIn("Merged races differ", read(os.path.join(self.dir, "m", "summary.md")))
 
     def test_gnu_parallel_and_slurm_script(self):
         self.assertTrue(shutil.which("parallel"), "GNU parallel is needed (Debian package parallel)")
@@ -594,7 +655,7 @@ class Outputs(Scratch):
         for opt in ("--tarvind", "--config", "--configs", "--solver", "--instances", "--instance-list",
                     "--tasks", "--timeout", "--jobs", "--out", "--repeat", "--seed", "--queries",
                     "--scatter", "--parallel", "--sshlogin", "--slurm", "--merge", "--formats", "--reference",
-                    "--per-task", "--quiet"):
+                    "--per-task", "--quiet", "--memory-limit", "--serves"):
             self.assertIn(opt, text)
 
 

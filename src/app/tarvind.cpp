@@ -31,6 +31,7 @@
 #include "model/Pred.h"
 #include "model/aba.h"
 #include "aba/aba_solver.h"
+#include "tarvind/build_info.h"
 #include "tarvind/version.h"
 
 namespace tarvind {
@@ -348,6 +349,7 @@ void print_usage() {
   std::cout
       << "usage: tarvind -p TASK -f FILE [-fo FORMAT] [-a ARGUMENT] [options]\n"
          "       tarvind --help | --version | --formats | --problems [aba] | --test\n"
+         "       tarvind --build-info   (commit, compiler and build type)\n"
       << task_option_text()
       << "  -f FILE       the framework\n"
          "  -fo FORMAT    apx, tgf, i23 or aba; without it the file name decides\n"
@@ -386,6 +388,10 @@ bool informational(int argcnt, char** args) {
       {"--problems", [] { std::cout << task_listing() << '\n'; }},
       {"--help", print_usage},
       {"--version", [] { std::cout << VERSION << '\n'; }},
+      {"--build-info", [] {
+         std::cout << "commit " TARVIND_BUILD_COMMIT "\ncompiler " TARVIND_BUILD_COMPILER
+                      "\nbuild type " TARVIND_BUILD_TYPE "\n";
+       }},
       {"--test", test},
   };
   for (const auto& f : forms)
