@@ -140,7 +140,7 @@ def cactus_script(pdir, name, title, series, timeout, styles):
         path = os.path.join(pdir, "%s_%d.dat" % (name, i))
         with open(path, "w") as f:
             f.write("".join("%d %.6f\n" % (n, t) for n, t in enumerate(times, 1)))
-        style = "lines dt 2 lw 2 lc 'black'" if config == VBS else styles.get(config, "linespoints")
+        style = "linespoints dt 2 lw 2 lc 'black' pt 1 ps 1.2" if config == VBS else styles.get(config, "linespoints")
         files.append("%s using 1:2 with %s title %s" % (
             gnuplot_quote(os.path.join("plot", os.path.basename(path))), style, gnuplot_quote(label)))
     lines = []
