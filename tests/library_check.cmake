@@ -36,7 +36,21 @@ execute_process(COMMAND "${CC}" -std=c99 -Wall -Werror "${SOURCE}/tests/library/
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "compiling the C client with pkg-config's flags: ${err}")
 endif()
-run_ok("C client, shared" env "LD_LIBRARY_PATH=${libdir}" "${work}/client_c")
+# The .pc's rpath: no LD_LIBRARY_PATH needed.
+run_ok("C client, shared" env -u LD_LIBRARY_PATH "${work}/client_c")
+
+# The build tree's tarvind-uninstalled.pc, before any install.
+set(ENV{PKG_CONFIG_PATH} "${BUILD}")
+execute_process(COMMAND pkg-config --cflags --libs tarvind OUTPUT_VARIABLE build_flags
+  RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(build_flags UNIX_COMMAND "${build_flags}")
+execute_process(COMMAND "${CC}" -std=c99 -Wall -Werror "${SOURCE}/tests/library/client.c" ${build_flags}
+  -o "${work}/client_c_build" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "compiling the C client with the build tree's pkg-config flags: ${err}")
+endif()
+run_ok("C client, build tree" env -u LD_LIBRARY_PATH "${work}/client_c_build")
+set(ENV{PKG_CONFIG_PATH} "${pcdir}")
 
 execute_process(COMMAND pkg-config --cflags tarvind OUTPUT_VARIABLE cflags OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(cflags UNIX_COMMAND "${cflags}")
