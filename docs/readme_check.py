@@ -6,7 +6,9 @@ usage: readme_check.py [--here | --clone DIR] [--print] [README]
 Every fenced block whose info string is `sh` is a command block and
 every `python` block a program; both run in README order in one bash
 session (`set -euo pipefail`, so state such as an exported PATH carries
-over), python blocks with PYTHONPATH=build/python. A block whose info
+over), python blocks with PYTHONPATH=build/python, each after the python
+blocks before it (a later block goes on with their names, as in one
+interpreter session). A block whose info
 string carries the word `example` (```sh example) is shown to the reader
 only: it needs something a plain clone has not (a venv, another machine)
 or repeats a CI step. Blocks of other languages (cpp, c, plain) are
@@ -47,7 +49,7 @@ def blocks(text):
 
 
 def script(text, name):
-    parts = ["set -euo pipefail"]
+    parts, python = ["set -euo pipefail"], []
     for info, body, line in blocks(text):
         if not info or "example" in info[1:]:
             continue
@@ -57,7 +59,8 @@ def script(text, name):
             parts.append(body)
         elif info[0] == "python":
             parts.append(f"echo {shlex.quote('== ' + where + ' (python)')}")
-            parts.append("PYTHONPATH=build/python python3 - <<'TARVIND_README_PY'\n" + body +
+            python.append(body)
+            parts.append("PYTHONPATH=build/python python3 - <<'TARVIND_README_PY'\n" + "\n".join(python) +
                          "\nTARVIND_README_PY")
     return "\n".join(parts) + "\n"
 
