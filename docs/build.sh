@@ -14,6 +14,9 @@ out=${2:-$build/docs}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 export TARVIND_BUILD="$build" TARVIND_DOXYGEN_XML="$out/doxygen/xml"
+for tool in doxygen sphinx-build; do
+  command -v "$tool" >/dev/null || { echo "docs/build.sh: $tool is missing (apt-get install doxygen python3-sphinx python3-breathe)" >&2; exit 1; }
+done
 # Sphinx is Debian's, for Debian's python3, whatever python3 comes first.
 sphinx=(/usr/bin/python3 -m sphinx)
 [ -x /usr/bin/python3 ] || sphinx=(sphinx-build)
