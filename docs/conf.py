@@ -26,6 +26,8 @@ extensions = ["sphinx.ext.autodoc", "sphinx.ext.doctest", "breathe"]
 exclude_patterns = ["man/conf.py"]
 # The man pages are built from man/ alone (man/conf.py); here they are pages.
 master_doc = "index"
+# "--help" stays two hyphens, not a dash.
+smartquotes = False
 html_theme = "alabaster"
 html_theme_options = {"description": "argumentation frameworks, exactly", "nosidebar": False}
 html_static_path = []

@@ -8,6 +8,7 @@ with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
 project = "tarvind"
 author = "the tarvind developers"
 master_doc = "tarvind"
+smartquotes = False  # "--help" stays two hyphens
 exclude_patterns = ["conf.py"]
 man_pages = [
     ("tarvind", "tarvind", "solve argumentation framework tasks (ICCMA EE, SE, DC, DS)", [], 1),
