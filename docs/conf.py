@@ -29,7 +29,7 @@ master_doc = "index"
 # "--help" stays two hyphens, not a dash.
 smartquotes = False
 html_theme = "alabaster"
-html_theme_options = {"description": "argumentation frameworks, exactly", "nosidebar": False}
+html_theme_options = {"description": "argumentation frameworks, exactly", "page_width": "1160px"}
 html_static_path = []
 html_copy_source = False
 nitpicky = False
