@@ -17,9 +17,15 @@ export TARVIND_BUILD="$build" TARVIND_DOXYGEN_XML="$out/doxygen/xml"
 for tool in doxygen sphinx-build; do
   command -v "$tool" >/dev/null || { echo "docs/build.sh: $tool is missing (apt-get install doxygen python3-sphinx python3-breathe)" >&2; exit 1; }
 done
-# Sphinx is Debian's, for Debian's python3, whatever python3 comes first.
-sphinx=(/usr/bin/python3 -m sphinx)
-[ -x /usr/bin/python3 ] || sphinx=(sphinx-build)
+# The python3 on the path, which the module was built for, when it has
+# Sphinx and Breathe; else Debian's, for which Debian installs them.
+if python3 -c "import sphinx, breathe" 2>/dev/null; then
+  sphinx=(python3 -m sphinx)
+elif [ -x /usr/bin/python3 ]; then
+  sphinx=(/usr/bin/python3 -m sphinx)
+else
+  sphinx=(sphinx-build)
+fi
 
 # The public headers' comments as XML for Breathe.
 mkdir -p "$out/doxygen"
