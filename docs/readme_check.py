@@ -78,14 +78,18 @@ def main():
         sys.stdout.write(sh)
         return 0
     if a.here:
-        return subprocess.call(["bash", "-c", sh])
+        return report(a.readme, subprocess.call(["bash", "-c", sh]))
     root = subprocess.check_output(["git", "rev-parse", "--show-toplevel"], text=True).strip()
     rel = os.path.relpath(os.path.abspath(a.readme), root)
     with tempfile.TemporaryDirectory(prefix="tarvind-readme-") as scratch:
         clone = a.clone or os.path.join(scratch, "tarvind")
         subprocess.check_call(["git", "clone", "-q", root, clone])
         rc = subprocess.call(["bash", "-c", sh], cwd=os.path.join(clone, os.path.dirname(rel)))
-    print(f"readme_check: {a.readme}: {'all commands ran' if rc == 0 else 'a command failed, status ' + str(rc)}")
+    return report(a.readme, rc)
+
+
+def report(readme, rc):
+    print(f"readme_check: {readme}: {'all commands ran' if rc == 0 else 'a command failed, status ' + str(rc)}")
     return rc
 
 
