@@ -14,13 +14,6 @@ if(NOT pc)
 endif()
 get_filename_component(pcdir "${pc}" DIRECTORY)
 get_filename_component(libdir "${pcdir}" DIRECTORY)
-set(ENV{PKG_CONFIG_PATH} "${pcdir}")
-execute_process(COMMAND pkg-config --cflags --libs tarvind OUTPUT_VARIABLE flags
-  RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pkg-config --cflags --libs tarvind: ${rc}")
-endif()
-separate_arguments(flags UNIX_COMMAND "${flags}")
 set(work "${PREFIX}/work")
 file(MAKE_DIRECTORY "${work}")
 
@@ -31,12 +24,29 @@ function(run_ok what)
   endif()
 endfunction()
 
-execute_process(COMMAND "${CC}" -std=c99 -Wall -Werror "${SOURCE}/tests/library/client.c" ${flags}
-  -o "${work}/client_c" RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "compiling the C client with pkg-config's flags: ${err}")
-endif()
-run_ok("C client, shared" env "LD_LIBRARY_PATH=${libdir}" "${work}/client_c")
+# The C client built with `pkg-config --cflags --libs tarvind` alone, the
+# .pc files found in PCPATH; it must start without LD_LIBRARY_PATH (the
+# .pc's rpath).
+function(c_client_ok what pcpath exe)
+  set(ENV{PKG_CONFIG_PATH} "${pcpath}")
+  execute_process(COMMAND pkg-config --cflags --libs tarvind OUTPUT_VARIABLE flags
+    RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what}: pkg-config --cflags --libs tarvind: ${rc}")
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  execute_process(COMMAND "${CC}" -std=c99 -Wall -Werror "${SOURCE}/tests/library/client.c" ${flags}
+    -o "${work}/${exe}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what}: compiling the C client with pkg-config's flags: ${err}")
+  endif()
+  run_ok("${what}" env -u LD_LIBRARY_PATH "${work}/${exe}")
+endfunction()
+
+c_client_ok("C client, shared" "${pcdir}" client_c)
+# The build tree's tarvind-uninstalled.pc, as before any install.
+c_client_ok("C client, build tree" "${BUILD}" client_c_build)
+set(ENV{PKG_CONFIG_PATH} "${pcdir}")
 
 execute_process(COMMAND pkg-config --cflags tarvind OUTPUT_VARIABLE cflags OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(cflags UNIX_COMMAND "${cflags}")

@@ -77,7 +77,10 @@ TEST(Driver, InformationalForms) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("usage: tarvind -p TASK -f FILE", 0), 0u) << help.out;
-  for (const char* option : {"-fo", "-a", "-H", "-d", "-pred", "-t", "-predH", "i23"})
+  // Every option the scan or the flags take, and the engine rule's two less obvious causes.
+  for (const char* option : {"-p", "-f", "-fo", "-a", "-H", "-d", "-pred", "-t", "-predH", "--engine",
+                             "--certify", "--dot", "'-' reads standard input", "i23", "with --certify",
+                             "-a '*'"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

@@ -155,6 +155,13 @@ TEST(SatDriver, RangeAndIdealSemantics) {
        "Fail: Option -H has no meaning with semantics STG\n"},
       {{"-p", "DC-ID", "-f", odd, "-a", "a", "-pred", odd}, "",
        "Fail: Option -pred has no meaning with semantics ID\n"},
+      // The refusal names what chose the SAT engine.
+      {{"-p", "DC-PR", "-f", odd, "-a", "a", "--certify", "unused", "-H", "indeg"}, "",
+       "Fail: Option -H has no meaning with --certify\n"},
+      {{"-p", "DC-PR", "-f", EX + "chain.af", "-a", "1", "-t", "0.5"}, "",
+       "Fail: Option -t has no meaning with i23 input\n"},
+      {{"-p", "DC-PR", "-f", odd, "-a", "*", "-predH", "MLPredNO"}, "",
+       "Fail: Option -predH has no meaning with -a '*'\n"},
       {{"-p", "EE-SSTX", "-f", odd}, "", "Fail: Unknown task: EE-SSTX\n"},
       {{"-p", "EE-PRX", "-f", odd}, "", "Fail: Unknown task: EE-PRX\n"},
   };

@@ -22,6 +22,16 @@ Engine default_engine(const Options& o) {
   return Engine::SEARCH;
 }
 
+// What put the run on the SAT engine, as default_engine decides, for the
+// refusal of a search option.
+std::string sat_cause(const Options& o) {
+  if (!o.engine_text.empty()) return std::string("--engine ") + name_of(Engine::SAT);
+  if (o.semantics && sole_engine(*o.semantics)) return "semantics " + o.semantics_text;
+  if (!o.certify_dir.empty()) return "--certify";
+  if (o.iccma23()) return "i23 input";
+  return "-a '*'";
+}
+
 std::string engine_choices() {
   std::string out;
   for (const EngineRow& r : ENGINES) out += out.empty() ? r.name : std::string(" or ") + r.name;
@@ -100,9 +110,7 @@ std::optional<Engine> choose_engine(const Options& o) {
                        {"-t", o.threshold_text}};
     for (const auto& opt : search_only)
       if (!opt.value.empty()) {
-        fail(std::string("Option ") + opt.name + " has no meaning with " +
-             (o.engine_text.empty() ? "semantics " + o.semantics_text
-                                    : std::string("--engine ") + name_of(*engine)));
+        fail(std::string("Option ") + opt.name + " has no meaning with " + sat_cause(o));
         return std::nullopt;
       }
   }
