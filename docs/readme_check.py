@@ -28,6 +28,17 @@ import sys
 import tempfile
 
 FENCE = re.compile(r"^```(.*)$")
+# The set-up line's package install: skipped when every package is there
+# already, so that a machine with them all needs no package mirror.
+APT = re.compile(r"apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ([^&]+?) &&")
+
+
+def skip_installed(body):
+    def check(m):
+        pkgs = m.group(1).split()
+        return ("{ dpkg -s %s >/dev/null 2>&1 || { %s; }; } &&" % (
+            " ".join(pkgs), m.group(0)[:-3].strip()))
+    return APT.sub(check, body)
 
 
 def blocks(text):
@@ -56,7 +67,7 @@ def script(text, name):
         where = f"{name}:{line}"
         if info[0] == "sh":
             parts.append(f"echo {shlex.quote('== ' + where)}")
-            parts.append(body)
+            parts.append(skip_installed(body))
         elif info[0] == "python":
             parts.append(f"echo {shlex.quote('== ' + where + ' (python)')}")
             python.append(body)
