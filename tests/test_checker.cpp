@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ASAN = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool ASAN = true;
-#else
-constexpr bool ASAN = false;
-#endif
-#else
-constexpr bool ASAN = false;
-#endif
-
 const std::string ODD = std::string(TARVIND_EXAMPLES) + "/odd_cycle.apx";
 
 tool::Result check(const std::vector<std::string>& args, const std::function<void()>& setup = [] {}) {
@@ -127,7 +115,7 @@ TEST(Checker, HostileProofs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     put(dir + "/no_other.drat", c.proof);
-    const auto r = check({"-p", "EE-ST", "-f", ODD, dir}, ASAN ? [] {} : limit_64m);
+    const auto r = check({"-p", "EE-ST", "-f", ODD, dir}, tool::ASAN ? [] {} : limit_64m);
     EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out << r.err;
     EXPECT_EQ(r.status, std::string(c.out) == "VERIFIED\n" ? 0 : 1);
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
@@ -136,7 +124,7 @@ TEST(Checker, HostileProofs) {
 
 // A proof that needs more memory than there is fails, naming the file.
 TEST(Checker, OutOfMemoryIsAFailure) {
-  if (ASAN) GTEST_SKIP() << "address-space limits do not fit the sanitizers' shadow memory";
+  if (tool::ASAN) GTEST_SKIP() << "address-space limits do not fit the sanitizers' shadow memory";
   const std::string dir = odd_certificate("oom");
   std::string huge;
   for (int i = 0; i < 12000000; ++i) huge += "1 ";
@@ -168,7 +156,7 @@ TEST(Checker, FailingReadsAreFailures) {
     const auto r = check({"-p", "EE-ST", "-f", ODD, dir}, [after = c.after] {
       setenv("LD_PRELOAD", TARVIND_READ_FAULT, 1);
       setenv("TARVIND_FAULT_AFTER", std::to_string(after).c_str(), 1);
-      setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+      setenv("tool::ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
     });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
