@@ -195,20 +195,26 @@ class Checker {
     return false;
   }
 
-  // Propagates the trail from `from`; false on a conflict.
+  // Propagates the trail from `from`; false on a conflict. A watch that
+  // leaves a list takes the list's last one in its place, so that a
+  // conflict ends the pass without moving the rest of a long list.
   bool propagate(size_t from) {
     for (size_t q = from; q < trail.size(); ++q) {
       const int falsified = -trail[q];
       std::vector<int>& ws = watches[index(falsified)];
-      size_t i = 0, j = 0;
+      size_t i = 0;
       while (i < ws.size()) {
-        const int id = ws[i++];
+        const int id = ws[i];
         const Clause& cl = clauses[id];
-        if (cl.deleted) continue;
+        if (cl.deleted) {
+          ws[i] = ws.back();
+          ws.pop_back();
+          continue;
+        }
         int* l = &lits[cl.start];
         if (l[0] == falsified) std::swap(l[0], l[1]);
         if (value(l[0]) > 0) {
-          ws[j++] = id;
+          ++i;
           continue;
         }
         bool moved = false;
@@ -219,16 +225,15 @@ class Checker {
             moved = true;
             break;
           }
-        if (moved) continue;
-        ws[j++] = id;
-        if (value(l[0]) < 0) {
-          while (i < ws.size()) ws[j++] = ws[i++];
-          ws.resize(j);
-          return false;
+        if (moved) {
+          ws[i] = ws.back();
+          ws.pop_back();
+          continue;
         }
+        if (value(l[0]) < 0) return false;
         assign(l[0], id);
+        ++i;
       }
-      ws.resize(j);
     }
     return true;
   }
