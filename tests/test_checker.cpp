@@ -143,24 +143,30 @@ TEST(Checker, FailingReadsAreFailures) {
   put(dir + "/no_other.drat", std::string(4000, 'c') + "\n" + tool::slurp(dir + "/no_other.drat"));
   long long all = static_cast<long long>(fs::file_size(ODD));
   for (const auto& e : fs::directory_iterator(dir)) all += static_cast<long long>(e.file_size());
+  const long long drat = static_cast<long long>(fs::file_size(dir + "/no_other.drat"));
   const struct {
     long long after;
-    std::string file;
+    bool eof;  // the read ends early instead of failing
+    std::string fail;
   } cases[] = {
-      {static_cast<long long>(fs::file_size(ODD)) + 1, dir + "/answer"},
-      {all - 2000, dir + "/no_other.drat"},
-      {all - 1, dir + "/no_other.drat"},
+      {static_cast<long long>(fs::file_size(ODD)) + 1, false, dir + "/answer: Input/output error"},
+      {all - 2000, false, dir + "/no_other.drat: Input/output error"},
+      {all - 1, false, dir + "/no_other.drat: Input/output error"},
+      {all - 2000, true,
+       dir + "/no_other.drat: it ended after " + std::to_string(drat - 2000) + " of " + std::to_string(drat) +
+           " bytes"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.after);
-    const auto r = check({"-p", "EE-ST", "-f", ODD, dir}, [after = c.after] {
+    SCOPED_TRACE(c.fail);
+    const auto r = check({"-p", "EE-ST", "-f", ODD, dir}, [&c] {
       setenv("LD_PRELOAD", TARVIND_READ_FAULT, 1);
-      setenv("TARVIND_FAULT_AFTER", std::to_string(after).c_str(), 1);
-      setenv("tool::ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+      setenv("TARVIND_FAULT_AFTER", std::to_string(c.after).c_str(), 1);
+      if (c.eof) setenv("TARVIND_FAULT_EOF", "1", 1);
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
     });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Fail: could not read " + c.file + ": Input/output error"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Fail: could not read " + c.fail), std::string::npos) << r.err;
   }
   // Without the fault the same certificate holds.
   EXPECT_EQ(check({"-p", "EE-ST", "-f", ODD, dir}).out, "VERIFIED\n");

@@ -87,6 +87,8 @@ int run(int argc, char** argv) {
   std::optional<std::string> fault;
   try {
     fault = *fmt == Format::I23 ? parseI23(aaf, in) : *fmt == Format::APX ? parseAPX(aaf, in) : parseTGF(aaf, in);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory reading " + file);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -36,14 +36,22 @@ bool read_blocks(const std::string& path, const std::function<bool(const char*, 
   if (fstat(in.fd, &st) != 0) fail(path);
   if (S_ISDIR(st.st_mode)) return false;
   std::vector<char> buf(size_t{1} << 20);
+  long long taken = 0;
   for (;;) {
     const ssize_t k = read(in.fd, buf.data(), buf.size());
     if (k < 0) {
       if (errno == EINTR) continue;
       fail(path);
     }
-    if (k == 0 || !block(buf.data(), static_cast<size_t>(k))) return true;
+    if (k == 0) break;
+    taken += k;
+    if (!block(buf.data(), static_cast<size_t>(k))) return true;
   }
+  // A file that ends before its size is cut, whatever read() said.
+  if (S_ISREG(st.st_mode) && taken < static_cast<long long>(st.st_size))
+    throw ReadError("could not read " + path + ": it ended after " + std::to_string(taken) + " of " +
+                    std::to_string(st.st_size) + " bytes");
+  return true;
 }
 
 bool read_whole(const std::string& path, std::string& text) {
