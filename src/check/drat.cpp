@@ -84,8 +84,8 @@ class Checker {
       return true;
     }
     if (c.size() >= 2) {
-      watches[index(c[0])].push_back(id);
-      watches[index(c[1])].push_back(id);
+      watches[index(c[0])].push_back({id, c[1]});
+      watches[index(c[1])].push_back({id, c[0]});
     }
     if (free == 1 && value(c[0]) == 0) {
       assign(c[0], id);
@@ -195,16 +195,22 @@ class Checker {
     return false;
   }
 
-  // Propagates the trail from `from`; false on a conflict. A watch that
-  // leaves a list takes the list's last one in its place, so that a
-  // conflict ends the pass without moving the rest of a long list.
+  // Propagates the trail from `from`; false on a conflict. A watch whose
+  // other literal (its blocker) is true is passed without reading the
+  // clause. A watch that leaves a list takes the list's last one in its
+  // place, so that a conflict ends the pass without moving the rest of a
+  // long list.
   bool propagate(size_t from) {
     for (size_t q = from; q < trail.size(); ++q) {
       const int falsified = -trail[q];
-      std::vector<int>& ws = watches[index(falsified)];
+      std::vector<Watch>& ws = watches[index(falsified)];
       size_t i = 0;
       while (i < ws.size()) {
-        const int id = ws[i];
+        if (value(ws[i].blocker) > 0) {
+          ++i;
+          continue;
+        }
+        const int id = ws[i].clause;
         const Clause& cl = clauses[id];
         if (cl.deleted) {
           ws[i] = ws.back();
@@ -214,14 +220,14 @@ class Checker {
         int* l = &lits[cl.start];
         if (l[0] == falsified) std::swap(l[0], l[1]);
         if (value(l[0]) > 0) {
-          ++i;
+          ws[i++].blocker = l[0];
           continue;
         }
         bool moved = false;
         for (std::uint32_t k = 2; k < cl.size; ++k)
           if (value(l[k]) >= 0) {
             std::swap(l[1], l[k]);
-            watches[index(l[1])].push_back(id);
+            watches[index(l[1])].push_back({id, l[0]});
             moved = true;
             break;
           }
@@ -288,7 +294,11 @@ class Checker {
   size_t head = 0;                 // top-level trail propagated up to here
   std::vector<int> lits;
   std::vector<Clause> clauses;
-  std::vector<std::vector<int>> watches;  // per literal index
+  struct Watch {
+    int clause;
+    int blocker;  // another literal of the clause
+  };
+  std::vector<std::vector<Watch>> watches;  // per literal index
   std::vector<std::vector<int>> occ;      // per literal index: the clauses holding it
   bool occ_built = false;
   std::unordered_multimap<std::uint64_t, int> by_hash;
