@@ -2,6 +2,7 @@
 // exact RAT cases and against brute force on random small formulas.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,21 @@ TEST(Checker, FailingReadsAreFailures) {
   }
   // Without the fault the same certificate holds.
   EXPECT_EQ(check({"-p", "EE-ST", "-f", ODD, dir}).out, "VERIFIED\n");
+  // A FIFO or a device in place of a file would stall the check or feed it
+  // without end.
+  fs::remove(dir + "/no_other.drat");
+  ASSERT_EQ(mkfifo((dir + "/no_other.drat").c_str(), 0600), 0);
+  fs::remove(dir + "/answer");
+  fs::create_symlink("/dev/zero", dir + "/answer");
+  const auto r = check({"-p", "EE-ST", "-f", ODD, dir});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Fail: could not read " + dir + "/answer: not a regular file"), std::string::npos) << r.err;
+  fs::remove(dir + "/answer");
+  put(dir + "/answer", "[]\n");
+  const auto fifo = check({"-p", "EE-ST", "-f", ODD, dir});
+  EXPECT_NE(fifo.err.find("Fail: could not read " + dir + "/no_other.drat: not a regular file"), std::string::npos)
+      << fifo.err;
 }
 
 TEST(Drat, RatCases) {

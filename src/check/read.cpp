@@ -30,11 +30,14 @@ class Fd {
 }  // namespace
 
 bool read_blocks(const std::string& path, const std::function<bool(const char*, size_t)>& block) {
-  const Fd in(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking, so that a FIFO in the folder cannot stall the check.
+  const Fd in(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.fd < 0) return false;
   struct stat st;
   if (fstat(in.fd, &st) != 0) fail(path);
   if (S_ISDIR(st.st_mode)) return false;
+  // A device or a FIFO could feed the check without end.
+  if (!S_ISREG(st.st_mode)) throw ReadError("could not read " + path + ": not a regular file");
   std::vector<char> buf(size_t{1} << 20);
   long long taken = 0;
   for (;;) {
@@ -48,7 +51,7 @@ bool read_blocks(const std::string& path, const std::function<bool(const char*, 
     if (!block(buf.data(), static_cast<size_t>(k))) return true;
   }
   // A file that ends before its size is cut, whatever read() said.
-  if (S_ISREG(st.st_mode) && taken < static_cast<long long>(st.st_size))
+  if (taken < static_cast<long long>(st.st_size))
     throw ReadError("could not read " + path + ": it ended after " + std::to_string(taken) + " of " +
                     std::to_string(st.st_size) + " bytes");
   return true;
