@@ -225,6 +225,37 @@ TEST(Drat, RatCases) {
   }
 }
 
+// Deleted clauses are dropped once they hold half the literals, and the
+// clauses are renumbered: deletions, RUP and RAT checks after that still
+// see the live clauses and only them.
+TEST(Drat, DroppingDeletedClausesKeepsTheVerdicts) {
+  const std::vector<int> chain = {1, 2, 0, 1, -2, 0, -1, 3, 0, -1, -3, 0};
+  // The 300 clauses (f 4) on fresh f are deleted, which drops them; (7 4),
+  // added after them, stays and is renumbered. Variable 4 is none of the
+  // formula's, so nothing else implies what they say.
+  std::string junk;
+  for (int i = 0; i < 300; ++i) junk += std::to_string(10 + i) + " 4 0\n";
+  junk += "7 4 0\n";
+  for (int i = 0; i < 300; ++i) junk += "d " + std::to_string(10 + i) + " 4 0\n";
+  const char* const accepted = "the proof does not derive the empty clause";
+  const struct {
+    const char* what;
+    const char* proof;
+    const char* why;
+  } cases[] = {
+      {"RUP on the clauses kept", "1 0\n0\n", ""},
+      {"a deletion after the drop", "d 1 2 0\n1 0\n0\n", "line 603: the lemma is neither RUP nor RAT"},
+      {"RAT with the last deleted clause gone", "-309 0\n", accepted},
+      {"RAT against the clause kept", "-7 0\n", "line 602: the lemma is neither RUP nor RAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DratVerdict v = check_drat(3, chain, junk + c.proof);
+    EXPECT_EQ(v.ok, std::string(c.why).empty());
+    EXPECT_EQ(v.why, c.why);
+  }
+}
+
 // Random formulas over up to 5 variables: a proof accepted means brute
 // force finds no model; on every unsatisfiable one the decision-tree proof
 // with fresh-variable RAT lemmas and deletions mixed in is accepted.

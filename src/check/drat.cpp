@@ -109,6 +109,10 @@ class Checker {
       }
       clauses[id].deleted = true;
       by_hash.erase(it);
+      dead += cl.size;
+      // Past the variables too, so that each collection's pass over them
+      // is paid for by the literals it frees.
+      if (dead > 64 + lits.size() / 2 && dead > static_cast<size_t>(nvars)) collect();
       return;
     }
   }
@@ -171,6 +175,44 @@ class Checker {
     watches.resize(2 * n);
     seen.resize(2 * n, 0);
     if (occ_built) occ.resize(2 * n);
+  }
+
+  // Drops the deleted clauses once they hold half of all literals, so that
+  // memory follows the live clauses of a proof that deletes as it goes.
+  // Clause numbers change: the watches, occurrence lists, hash and reasons
+  // are renumbered.
+  void collect() {
+    std::vector<int> renumbered(clauses.size(), -1);
+    size_t live = 0, at = 0;
+    for (size_t id = 0; id < clauses.size(); ++id) {
+      const Clause cl = clauses[id];
+      if (cl.deleted) continue;
+      std::copy(lits.begin() + static_cast<std::ptrdiff_t>(cl.start),
+                lits.begin() + static_cast<std::ptrdiff_t>(cl.start + cl.size), lits.begin() + static_cast<std::ptrdiff_t>(at));
+      clauses[live] = {at, cl.size, false};
+      at += cl.size;
+      renumbered[id] = static_cast<int>(live++);
+    }
+    clauses.resize(live);
+    clauses.shrink_to_fit();
+    lits.resize(at);
+    lits.shrink_to_fit();
+    for (std::vector<Watch>& ws : watches) {
+      size_t j = 0;
+      for (const Watch& w : ws)
+        if (renumbered[w.clause] >= 0) ws[j++] = {renumbered[w.clause], w.blocker};
+      ws.resize(j);
+    }
+    for (std::vector<int>& holders : occ) {
+      size_t j = 0;
+      for (int id : holders)
+        if (renumbered[id] >= 0) holders[j++] = renumbered[id];
+      holders.resize(j);
+    }
+    for (auto& entry : by_hash) entry.second = renumbered[entry.second];
+    for (int& r : reason)
+      if (r >= 0) r = renumbered[r];
+    dead = 0;
   }
 
   void build_occurrences() {
@@ -294,6 +336,7 @@ class Checker {
   size_t head = 0;                 // top-level trail propagated up to here
   std::vector<int> lits;
   std::vector<Clause> clauses;
+  size_t dead = 0;  // literals of deleted clauses still in `lits`
   struct Watch {
     int clause;
     int blocker;  // another literal of the clause
