@@ -75,6 +75,22 @@ TEST(Checker, HelpAndVersion) {
   EXPECT_EQ(version.out, tool::run({"--version"}).out.replace(0, 7, "tarvind-check"));
 }
 
+// A verdict that standard output did not take is no success.
+TEST(Checker, ALostVerdictIsAFailure) {
+  const std::string dir = odd_certificate("full");
+  const auto full = [] {
+    const int fd = open("/dev/full", O_WRONLY);
+    dup2(fd, 1);
+    close(fd);
+  };
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-p", "EE-ST", "-f", ODD, dir},
+                                               std::vector<std::string>{"--help"}}) {
+    const auto r = check(args, full);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("Fail: could not write to standard output"), std::string::npos) << r.err;
+  }
+}
+
 TEST(Checker, AbaInputIsRefusedClearly) {
   const auto r = check({"-p", "EE-ST", "-f", std::string(TARVIND_EXAMPLES) + "/fork.aba", odd_certificate("aba")});
   EXPECT_EQ(r.status, 1);

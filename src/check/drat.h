@@ -6,8 +6,9 @@
 // clause only makes the checks stricter); the proof must derive the empty
 // clause.
 //
-// The proof is read as a stream and held once, as clauses. Its memory grows
-// with the clauses and the variables they use, never with how large a
+// The proof is read as a stream and held once, as clauses, and deleted
+// clauses are dropped once they hold half the literals. Memory grows with
+// the live clauses and the variables they use, never with how large a
 // variable's number is: numbers beyond the formula's are mapped to dense
 // ones as they first occur.
 #pragma once
