@@ -26,13 +26,23 @@ namespace {
 
 constexpr int MAX_ARGS = 12;
 
-const std::string& folder() {
-  static const std::string dir = [] {
+// One folder per process, removed with what is in it when the process ends.
+struct Folder {
+  Folder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_certificate-XXXXXX";
-    return std::string(mkdtemp(t.data()) ? t : "");
-  }();
-  return dir;
+    if (mkdtemp(t.data())) path = t;
+  }
+  ~Folder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+const std::string& folder() {
+  static const Folder dir;
+  return dir.path;
 }
 
 bool plain_name(const std::string& name) {
