@@ -16,18 +16,6 @@ namespace {
 
 const std::string EX = std::string(TARVIND_EXAMPLES) + "/";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ASAN = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool ASAN = true;
-#else
-constexpr bool ASAN = false;
-#endif
-#else
-constexpr bool ASAN = false;
-#endif
-
 void stdout_to_full() {
   const int fd = open("/dev/full", O_WRONLY);
   dup2(fd, 1);
@@ -143,7 +131,7 @@ TEST(FailureLines, AnswersKeepNamesAsRead) {
 // "exp" tries to allocate and ends with "out of memory", and "exps" fills a
 // two-way star's 10^8 entries.
 TEST(MemoryGuards, RespectTheAddressSpaceLimit) {
-  if (ASAN) GTEST_SKIP() << "an address-space limit fails under AddressSanitizer for other reasons";
+  if (tool::ASAN) GTEST_SKIP() << "an address-space limit fails under AddressSanitizer for other reasons";
   auto star = [](int leaves) {
     std::string s = "arg(c).\n";
     for (int i = 0; i < leaves; ++i) s += "arg(l" + std::to_string(i) + ").\n";

@@ -15,6 +15,19 @@
 
 namespace tool {
 
+// Address-space limits do not fit AddressSanitizer's shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ASAN = true;
+#else
+constexpr bool ASAN = false;
+#endif
+#else
+constexpr bool ASAN = false;
+#endif
+
 struct Result {
   std::string out, err;
   int status = -1;  // exit status, or -1 when the process did not exit normally

@@ -9,6 +9,7 @@
 
 #include "check/cnf.h"
 #include "check/drat.h"
+#include "check/read.h"
 #include "check/semantics.h"
 
 namespace tarvind {
@@ -22,16 +23,8 @@ std::vector<std::string> argument_names(const AAF& aaf) {
 
 namespace {
 
-bool slurp(const std::string& path, std::string& text) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
-}
+// False when missing; a failed read throws ReadError.
+bool slurp(const std::string& path, std::string& text) { return read_whole(path, text); }
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -181,12 +174,12 @@ class Check {
   }
 
   bool obligation(const std::string& name, const Formula& f) {
-    std::string cnf, proof;
+    std::string cnf;
     if (!slurp(path(name + ".cnf"), cnf)) return reject("obligation " + name + ": " + name + ".cnf is missing");
     if (cnf != to_dimacs(f)) return reject("obligation " + name + ": " + name + ".cnf is not the CNF of its claim");
-    if (!slurp(path(name + ".drat"), proof)) return reject("obligation " + name + ": " + name + ".drat is missing");
-    const DratVerdict v = check_drat(f.vars, f.lits, proof);
-    if (!v.ok) return reject("obligation " + name + ": " + name + ".drat: " + v.why);
+    const std::optional<DratVerdict> v = check_drat_file(f.vars, f.lits, path(name + ".drat"));
+    if (!v) return reject("obligation " + name + ": " + name + ".drat is missing");
+    if (!v->ok) return reject("obligation " + name + ": " + name + ".drat: " + v->why);
     return true;
   }
 

@@ -1,8 +1,10 @@
 // tarvind-check -p TASK -f FILE [-fo FMT] [-a ARG] DIR: checks the
 // certificate in DIR of a tarvind answer to TASK on FILE. Prints VERIFIED
 // (status 0), or REJECTED and the first check that failed (status 1);
-// unreadable input ends with a "Fail: " line on standard error (status 1).
+// unreadable input, a failed read or running out of memory ends with a
+// "Fail: " line on standard error (status 1), never with a verdict.
 #include <exception>
+#include <new>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "io/i23.h"
 #include "io/input.h"
 #include "io/parser.h"
+#include "tarvind/version.h"
 
 namespace tarvind {
 
@@ -25,12 +28,29 @@ int fail(const std::string& why) {
 
 const char* const USAGE = "usage: tarvind-check -p TASK -f FILE [-fo apx|tgf|i23] [-a ARGUMENT] DIR";
 
-}  // namespace
+void print_help() {
+  std::cout << USAGE << "\n"
+            << "       tarvind-check --help | --version\n"
+               "Checks the certificate that tarvind --certify DIR wrote for its answer to\n"
+               "TASK (EE, SE, DC or DS under CO, PR, ST or GR) on the framework FILE:\n"
+               "  -p TASK       the task the certificate answers\n"
+               "  -f FILE       the framework, as tarvind read it\n"
+               "  -fo FORMAT    apx, tgf or i23; without it the file name decides\n"
+               "  -a ARGUMENT   the queried argument of DC and DS\n"
+               "Prints VERIFIED (status 0), or REJECTED and the first check that failed\n"
+               "(status 1). Unreadable input, a failed read or running out of memory ends\n"
+               "with a \"Fail: \" line on standard error (status 1).\n";
+}
 
-}  // namespace tarvind
-
-int main(int argc, char** argv) {
-  using namespace tarvind;
+int run(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    print_help();
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "tarvind-check " TARVIND_VERSION_SHORT "\n";
+    return 0;
+  }
   std::string task, file, format, query, dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -57,6 +77,7 @@ int main(int argc, char** argv) {
   const std::optional<Format> fmt =
       format.empty() ? format_of_name(without_compression(file)) : format_named(format);
   if (!fmt) return fail("unknown format of " + file);
+  if (*fmt == Format::ABA) return fail(file + ": certificates of ABA frameworks are not checked");
 
   AAF aaf;
   const std::unique_ptr<std::streambuf> buf = open_input(file);
@@ -66,6 +87,8 @@ int main(int argc, char** argv) {
   std::optional<std::string> fault;
   try {
     fault = *fmt == Format::I23 ? parseI23(aaf, in) : *fmt == Format::APX ? parseAPX(aaf, in) : parseTGF(aaf, in);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory reading " + file);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -91,4 +114,23 @@ int main(int argc, char** argv) {
   }
   std::cout << "VERIFIED\n";
   return 0;
+}
+
+}  // namespace
+
+}  // namespace tarvind
+
+int main(int argc, char** argv) {
+  // A verdict is printed only on everything read; whatever ends a read
+  // early ends the run with a failure.
+  try {
+    const int status = tarvind::run(argc, argv);
+    // A verdict that did not reach standard output is no success.
+    if (!std::cout.flush()) return tarvind::fail("could not write to standard output");
+    return status;
+  } catch (const std::bad_alloc&) {
+    return tarvind::fail("out of memory");
+  } catch (const std::exception& e) {
+    return tarvind::fail(e.what());
+  }
 }
