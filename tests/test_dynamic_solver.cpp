@@ -2,10 +2,12 @@
 // races that start at once, the command line's methods switched on from the
 // first conflict, and the sceptical preferred
 // question on a family where blocking one extension at a time takes
-// exponentially many rounds.
+// exponentially many rounds; and the recycled slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 
 #include "dynamic_support.h"
@@ -118,4 +120,76 @@ TEST(DynamicSolver, ForcedMethodsMatchBruteForce) {
         }
     }
   }
+}
+
+// A slot freed by a deletion is the next one handed out, so a long run of
+// add/delete cycles (each a new argument to the caller) leaves slots() at
+// the most arguments present at once, and the dead incarnations' variables
+// bounded by the rebuilds; the answers stay a fresh solver's.
+TEST(DynamicSolver, SlotsAndVariablesFollowTheArgumentsPresent) {
+  {
+    DynamicSolver s;
+    EXPECT_EQ(s.vacant_slot(), 0);
+    s.add_argument(3);  // a caller's own choice leaves the slots below it vacant
+    auto take = [&](int count) {
+      std::set<int> got;
+      for (int i = 0; i < count; ++i) {
+        const int a = s.vacant_slot();
+        EXPECT_FALSE(s.has_argument(a));
+        s.add_argument(a);
+        got.insert(a);
+      }
+      return got;
+    };
+    EXPECT_EQ(take(3), (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(s.vacant_slot(), 4);
+    s.remove_argument(1);
+    EXPECT_EQ(take(1), std::set<int>{1});
+    s.remove_argument(1);
+    s.remove_argument(2);
+    EXPECT_EQ(take(2), (std::set<int>{1, 2}));
+    EXPECT_EQ(s.vacant_slot(), 4);
+    EXPECT_EQ(s.slots(), 4);
+    EXPECT_EQ(s.argument_count(), 4);
+  }
+  constexpr int BASE = 20;
+  DynamicSolver s;
+  std::vector<int> base;
+  for (int i = 0; i < BASE; ++i) {
+    base.push_back(s.vacant_slot());
+    s.add_argument(base.back());
+  }
+  for (int i = 0; i < BASE; ++i) {
+    s.add_attack(base[i], base[(i + 1) % BASE]);
+    if (i % 3 == 0) s.add_attack(base[i], base[(i + 7) % BASE]);
+  }
+  for (Semantics sem : {Semantics::PR, Semantics::ST, Semantics::SST, Semantics::STG})
+    s.credulous(sem, {base[0]});  // every instance made
+  std::int64_t most_vars = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int a = s.vacant_slot();
+    ASSERT_EQ(a, BASE) << "cycle " << i;
+    s.add_argument(a);
+    s.add_attack(a, base[i % BASE]);
+    if (i % 2) s.add_attack(base[(i * 7) % BASE], a);
+    if (i % 5000 == 4999) {
+      DynamicSolver fresh;
+      for (int b : s.arguments()) fresh.add_argument(b);
+      for (const auto& [x, y] : s.attacks()) fresh.add_attack(x, y);
+      for (Semantics sem : {Semantics::PR, Semantics::ST, Semantics::SST, Semantics::STG})
+        for (bool sceptical : {false, true}) {
+          const extension_t q{base[i % BASE]};
+          EXPECT_EQ((sceptical ? s.sceptical(sem, q) : s.credulous(sem, q)).yes,
+                    (sceptical ? fresh.sceptical(sem, q) : fresh.credulous(sem, q)).yes)
+              << "cycle " << i;
+        }
+    }
+    s.remove_argument(a);
+    most_vars = std::max(most_vars, s.sat_vars());
+  }
+  EXPECT_EQ(s.slots(), BASE + 1);
+  // Four instances of 21 arguments: each is made anew past three times its
+  // variables and 2,000 more, between queries too (rebuilt at queries
+  // only, they would reach 35,000).
+  EXPECT_LT(most_vars, 10000) << most_vars;
 }

@@ -78,15 +78,36 @@ std::int64_t DynamicSolver::sat_calls() const {
   return n;
 }
 
+std::int64_t DynamicSolver::sat_vars() const {
+  std::int64_t n = 0;
+  for (const auto& l : layers)
+    if (l) n += l->sat.vars();
+  return n;
+}
+
 void DynamicSolver::need(int a) {
   if (a < 0) throw std::invalid_argument("negative argument slot");
   if (a >= slots()) {
+    const int old = slots();
     arg.resize(a + 1);
     pos.resize(a + 1, -1);
+    vpos.resize(a + 1, -1);
     scratch.resize(a + 1, 0);
     for (auto& l : layers)
       if (l) l->v.resize(a + 1);
+    for (int b = a; b >= old; --b) {
+      vpos[b] = static_cast<int>(vacant.size());
+      vacant.push_back(b);
+    }
   }
+}
+
+void DynamicSolver::take_vacant(int a) {
+  const int i = vpos[a];
+  vacant[i] = vacant.back();
+  vpos[vacant[i]] = i;
+  vacant.pop_back();
+  vpos[a] = -1;
 }
 
 // A new instance holds the framework as it stands.
@@ -158,9 +179,13 @@ void DynamicSolver::attack_clauses(Layer& l, int from, int to) {
 }
 
 void DynamicSolver::add_argument(int a) {
+  // Dead incarnations are bounded by the edits too, not only by queries: a
+  // run of add/delete cycles without one would otherwise grow the solvers.
+  compact();
   need(a);
   if (arg[a].present) throw std::invalid_argument("argument " + slot_name(a) + " exists already");
   arg[a].present = true;
+  take_vacant(a);
   pos[a] = static_cast<int>(present.size());
   present.push_back(a);
   for (auto& l : layers)
@@ -194,6 +219,8 @@ void DynamicSolver::remove_argument(int a) {
   pos[present[i]] = i;
   present.pop_back();
   pos[a] = -1;
+  vpos[a] = static_cast<int>(vacant.size());
+  vacant.push_back(a);
   ++version;
 }
 
@@ -213,6 +240,7 @@ void DynamicSolver::add_attack(int from, int to) {
 }
 
 void DynamicSolver::remove_attack(int from, int to) {
+  compact();
   if (!edges.erase(key(from, to)))
     throw std::invalid_argument("no attack " + slot_name(from) + " -> " + slot_name(to));
   auto& t = arg[from].targets;
