@@ -2,16 +2,19 @@
 // races that start at once, the command line's methods switched on from the
 // first conflict, and the sceptical preferred
 // question on a family where blocking one extension at a time takes
-// exponentially many rounds; and the recycled slots.
+// exponentially many rounds; the recycled slots; and a stop anywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 
 #include "dynamic_support.h"
 #include "dynamic/dynamic_solver.h"
+#include "model/stop.h"
 
 using namespace tarvind;
 
@@ -192,4 +195,71 @@ TEST(DynamicSolver, SlotsAndVariablesFollowTheArgumentsPresent) {
   // variables and 2,000 more, between queries too (rebuilt at queries
   // only, they would reach 35,000).
   EXPECT_LT(most_vars, 10000) << most_vars;
+}
+
+// A stop at any point of a question on a larger framework (while an
+// instance is made, its guarded clauses emitted, or the solver runs)
+// unwinds with Interrupted and leaves the solver as it was: asked again
+// without the scope, and after an edit, it answers as a fresh solver does.
+TEST(DynamicSolver, InterruptedAnywhereLeavesTheSolverUsable) {
+  // Pairs attacking each other in a chain with chords: nothing grounded,
+  // so every question reaches the solver.
+  constexpr int N = 6000;
+  auto build = [](DynamicSolver& s) {
+    for (int a = 0; a < N; ++a) s.add_argument(a);
+    for (int a = 0; a + 1 < N; a += 2) {
+      s.add_attack(a, a + 1);
+      s.add_attack(a + 1, a);
+      if (a + 2 < N) s.add_attack(a + 1, a + 2);
+      if (a % 6 == 0 && a + 5 < N) s.add_attack(a + 5, a);
+    }
+  };
+  const struct {
+    Semantics sem;
+    bool sceptical;
+    int arg;
+  } questions[] = {{Semantics::PR, false, 4}, {Semantics::ST, true, 2}, {Semantics::CO, false, 7},
+                   {Semantics::ST, false, 9}};
+  auto ask = [](DynamicSolver& s, const auto& q) {
+    const extension_t set{q.arg};
+    return (q.sceptical ? s.sceptical(q.sem, set) : s.credulous(q.sem, set)).yes;
+  };
+  DynamicSolver reference;
+  build(reference);
+  std::vector<bool> want, want_after;
+  for (const auto& q : questions) want.push_back(ask(reference, q));
+  reference.remove_attack(1, 2);
+  for (const auto& q : questions) want_after.push_back(ask(reference, q));
+  int interrupted = 0, asked = 0;
+  for (int checks : {1, 2, 3, 5, 9, 17, 40, 100})
+    for (size_t i = 0; i < std::size(questions); ++i) {
+      DynamicSolver s;
+      build(s);
+      int left = checks;
+      ++asked;
+      try {
+        StopScope scope;
+        scope.set_poll([&left] { return --left <= 0; }, std::chrono::milliseconds(0));
+        ask(s, questions[i]);
+      } catch (const Interrupted&) {
+        ++interrupted;
+      }
+      const std::string where = "question " + std::to_string(i) + " after " + std::to_string(checks);
+      EXPECT_EQ(ask(s, questions[i]), want[i]) << where;
+      s.remove_attack(1, 2);
+      for (size_t j = 0; j < std::size(questions); ++j)
+        EXPECT_EQ(ask(s, questions[j]), want_after[j]) << where << ", then " << j;
+    }
+  EXPECT_GE(4 * interrupted, asked);  // the small budgets stop it
+  {
+    // An immediate deadline stops the making of an instance.
+    DynamicSolver s;
+    build(s);
+    {
+      StopScope scope;
+      scope.set_timeout(0);
+      EXPECT_THROW(s.credulous(Semantics::PR, {4}), Interrupted);
+    }
+    EXPECT_EQ(s.credulous(Semantics::PR, {4}).yes, want[0]);
+  }
 }

@@ -10,6 +10,7 @@
 
 #include "api/common.h"
 #include "dynamic/dynamic_solver.h"
+#include "model/stop.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
@@ -80,7 +81,8 @@ struct AFSolver::Impl {
     has_witness = true;
   }
   // Under THROW only the bad call's own Error leaves; under STATE nothing
-  // does, and any failure (a bad call, no memory) is the error state.
+  // does, and any failure (a bad call, no memory) is the error state. An
+  // Interrupted (the caller's stop scope) leaves in both, the solver usable.
   template <class F>
   bool guarded(F&& f) {
     if (on_error == OnError::THROW) {
@@ -91,6 +93,8 @@ struct AFSolver::Impl {
     std::string why;
     try {
       why = f();
+    } catch (const Interrupted&) {
+      throw;  // a stop asked for by the caller, not a failure of the solver
     } catch (const std::exception& e) {
       why = e.what();
     } catch (...) {
@@ -154,11 +158,13 @@ struct AFSolver::Impl {
   // False when growing the deferred witness failed.
   bool witness_ready() {
     if (!deferred) return true;
-    deferred = false;
-    return guarded([&] {
+    // Interrupted, the witness stays deferred for the next call.
+    const bool ok = guarded([&] {
       keep(solver.deferred_witness());
       return std::string();
     });
+    deferred = false;
+    return ok;
   }
 };
 

@@ -5,6 +5,7 @@
 #include "dynamic/dynamic_solver.h"
 
 #include "core/grounded.h"
+#include "model/stop.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -112,19 +113,34 @@ void DynamicSolver::take_vacant(int a) {
 
 // A new instance holds the framework as it stands.
 DynamicSolver::Layer& DynamicSolver::layer(Base base, bool stable_mode) {
-  auto& l = layers[static_cast<int>(base)];
-  if (l) return *l;
-  l = std::make_unique<Layer>(base, stable_mode);
+  auto& slot = layers[static_cast<int>(base)];
+  if (slot) return *slot;
+  // Made aside, so that a stop part-way leaves no half instance behind.
+  auto l = std::make_unique<Layer>(base, stable_mode);
   l->sat.tune_for_many_calls();
   if (stable_mode) l->sat.stay_stable(false);
   l->v.resize(slots());
-  for (int a : present) incarnate(*l, a);
-  for (int a : present)
-    for (int t : arg[a].targets) attack_clauses(*l, a, t);
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    stop_every(i);
+    incarnate(*l, present[i]);
+  }
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    stop_every(i);
+    for (int t : arg[present[i]].targets) attack_clauses(*l, present[i], t);
+  }
   flush(*l);
   l->built = l->sat.clauses();
   l->built_vars = l->sat.vars();
-  return *l;
+  slot = std::move(l);
+  return *slot;
+}
+
+// A long loop asks here whether to stop, between clauses. Whatever query
+// was under way is dropped, with the scratch marks it had set.
+void DynamicSolver::stop_every(std::size_t i) {
+  if (i % STOP_EVERY != STOP_EVERY - 1 || !stop_requested()) return;
+  std::fill(scratch.begin(), scratch.end(), 0);
+  stop_point();
 }
 
 // Retired clauses and variables stay in the solver, which walks its
@@ -286,7 +302,10 @@ void DynamicSolver::flush(Layer& l) {
   SatInstance& sat = l.sat;
   if (l.guard) sat.clause(-l.guard);
   const int g = l.guard = sat.new_var();
-  for (int a : present) {
+  // Stopped part-way, the instance stays dirty: the next flush retires g.
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    stop_every(i);
+    const int a = present[i];
     const Layer::Vars& x = l.v[a];
     if (l.base == Base::STABLE) {
       sat.lit(-g);
@@ -313,10 +332,16 @@ bool DynamicSolver::solve(Layer& l, const std::vector<int>& extra) {
 }
 
 int DynamicSolver::solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts) {
-  flush(l);
-  if (l.guard) l.sat.assume(l.guard);
-  for (int x : extra) l.sat.assume(x);
-  return l.sat.solve_limited(conflicts);
+  try {
+    flush(l);
+    if (l.guard) l.sat.assume(l.guard);
+    for (int x : extra) l.sat.assume(x);
+    return l.sat.solve_limited(conflicts);
+  } catch (const Interrupted&) {
+    // The steps that were solving may have left marks set.
+    std::fill(scratch.begin(), scratch.end(), 0);
+    throw;
+  }
 }
 
 

@@ -145,6 +145,11 @@ class DynamicSolver {
   // The instance of `base`, made on first use; `stable_mode` applies then.
   Layer& layer(Base base, bool stable_mode = false);
   void compact();
+  // Every STOP_EVERY steps of the loops over all arguments, the thread's
+  // stop scope is asked; Interrupted leaves the solver as it was before the
+  // call (edits are made whole or not at all) and usable.
+  static constexpr std::size_t STOP_EVERY = 4096;
+  void stop_every(std::size_t i);
   void incarnate(Layer& l, int a);
   void retire(Layer& l, int a);
   void attack_clauses(Layer& l, int from, int to);
