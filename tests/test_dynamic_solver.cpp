@@ -218,8 +218,8 @@ TEST(DynamicSolver, InterruptedAnywhereLeavesTheSolverUsable) {
     Semantics sem;
     bool sceptical;
     int arg;
-  } questions[] = {{Semantics::PR, false, 4}, {Semantics::ST, true, 2}, {Semantics::CO, false, 7},
-                   {Semantics::ST, false, 9}};
+  } questions[] = {{Semantics::PR, false, 5004}, {Semantics::ST, true, 5002}, {Semantics::CO, false, 7},
+                   {Semantics::ST, false, 5009}};
   auto ask = [](DynamicSolver& s, const auto& q) {
     const extension_t set{q.arg};
     return (q.sceptical ? s.sceptical(q.sem, set) : s.credulous(q.sem, set)).yes;
@@ -230,10 +230,14 @@ TEST(DynamicSolver, InterruptedAnywhereLeavesTheSolverUsable) {
   for (const auto& q : questions) want.push_back(ask(reference, q));
   reference.remove_attack(1, 2);
   for (const auto& q : questions) want_after.push_back(ask(reference, q));
+  // Half the runs split credulous questions and race at once, so that a
+  // stop also falls inside those steps.
+  DynamicSolver::Tuning forced;
+  forced.race_start = forced.split_after = 0;
   int interrupted = 0, asked = 0;
   for (int checks : {1, 2, 3, 5, 9, 17, 40, 100})
     for (size_t i = 0; i < std::size(questions); ++i) {
-      DynamicSolver s;
+      DynamicSolver s(checks % 2 ? forced : DynamicSolver::Tuning());
       build(s);
       int left = checks;
       ++asked;
@@ -250,7 +254,10 @@ TEST(DynamicSolver, InterruptedAnywhereLeavesTheSolverUsable) {
       for (size_t j = 0; j < std::size(questions); ++j)
         EXPECT_EQ(ask(s, questions[j]), want_after[j]) << where << ", then " << j;
     }
-  EXPECT_GE(4 * interrupted, asked);  // the small budgets stop it
+  // The first poll stops the making of the instance; how often a SAT
+  // library calls back sets how many of the others stop.
+  EXPECT_GE(interrupted, static_cast<int>(std::size(questions)));
+  EXPECT_EQ(asked, 8 * static_cast<int>(std::size(questions)));
   {
     // An immediate deadline stops the making of an instance.
     DynamicSolver s;
@@ -258,8 +265,8 @@ TEST(DynamicSolver, InterruptedAnywhereLeavesTheSolverUsable) {
     {
       StopScope scope;
       scope.set_timeout(0);
-      EXPECT_THROW(s.credulous(Semantics::PR, {4}), Interrupted);
+      EXPECT_THROW(s.credulous(Semantics::PR, {5004}), Interrupted);
     }
-    EXPECT_EQ(s.credulous(Semantics::PR, {4}).yes, want[0]);
+    EXPECT_EQ(s.credulous(Semantics::PR, {5004}).yes, want[0]);
   }
 }
