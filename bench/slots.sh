@@ -17,8 +17,9 @@ done
 shift $((OPTIND - 1))
 out=bench/out/slots
 mkdir -p "$out"
+build=$(cd "$build" && pwd)  # relative or absolute, for the rpath
 cc -O2 -std=c99 -Wall -Wextra -Iinclude bench/slots_bench.c -L"$build" -ltarvind \
-  -Wl,-rpath,"$PWD/$build" -o "$out/slots_bench"
+  -Wl,-rpath,"$build" -o "$out/slots_bench"
 echo "# C interface"
 "$out/slots_bench" "$@"
 if [ -e "$build"/python/tarvind*.so ]; then
