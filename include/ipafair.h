@@ -21,7 +21,9 @@
  * Changes are incremental: the solver keeps its SAT instances (one per base
  * semantics it has needed) across changes and queries; an edit adds a few
  * clauses, and an instance is made anew only when retired clauses outweigh
- * the live ones. A solver is used from one thread at a time; separate
+ * the live ones. A deleted argument's room goes to the next one added, so
+ * memory and the cost of a solve follow the arguments present, not every
+ * number ever given. A solver is used from one thread at a time; separate
  * solvers are independent.
  */
 #ifndef TARVIND_IPAFAIR_H

@@ -5,6 +5,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +22,15 @@ class Names {
  public:
   // `what`: the names' kind in messages ("argument", "atom").
   explicit Names(const char* what) : what_(what) {}
+  virtual ~Names() = default;
+  Names(const Names&) = default;
+  Names(Names&&) = default;
+  Names& operator=(const Names&) = default;
+  Names& operator=(Names&&) = default;
+  // Whether the name `k` is still in use; the objects of the others are
+  // dropped now and then, so that memory follows the names present, not
+  // every name ever given.
+  virtual bool alive(const std::string&) const { return true; }
 
   std::string key(const py::handle& name) {
     if (py::isinstance<py::bool_>(name) ||
@@ -26,7 +38,10 @@ class Names {
       throw py::type_error(std::string(what_) + " names are str or int, not " +
                            std::string(py::str(py::type::of(name).attr("__name__"))));
     std::string k = py::str(name);
-    if (!objects.count(k)) objects.emplace(k, py::reinterpret_borrow<py::object>(name));
+    if (!objects.count(k)) {
+      if (objects.size() >= prune_at) prune();
+      objects.emplace(k, py::reinterpret_borrow<py::object>(name));
+    }
     return k;
   }
   // One name, or every name of an iterable.
@@ -60,8 +75,17 @@ class Names {
   }
 
  private:
+  // Amortised: at least as many names are added between two prunes as
+  // stayed after the last one.
+  void prune() {
+    for (auto it = objects.begin(); it != objects.end();)
+      it = alive(it->first) ? std::next(it) : objects.erase(it);
+    prune_at = std::max<std::size_t>(1024, 2 * objects.size());
+  }
+
   const char* what_;
   std::unordered_map<std::string, py::object> objects;
+  std::size_t prune_at = 1024;
 };
 
 inline tarvind::Acceptance acceptance_named(const std::string& mode) {

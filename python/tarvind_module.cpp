@@ -23,6 +23,7 @@ struct PyFramework : names::Names {
   tarvind::Framework fw;
 
   explicit PyFramework(tarvind::Framework f = tarvind::Framework()) : Names("argument"), fw(std::move(f)) {}
+  bool alive(const std::string& k) const override { return fw.has_argument(k); }
   void ensure(const py::handle& name) {
     const std::string k = key(name);
     if (!fw.has_argument(k)) fw.add_argument(k);
@@ -108,7 +109,7 @@ PYBIND11_MODULE(tarvind, m) {
             for (const std::string& k : f.fw.arguments()) out.append(f.object(k));
             return out;
           },
-          "The arguments, in the order first added.")
+          "The arguments, in the order added (one removed and added again takes its new place).")
       .def(
           "attacks",
           [](const PyFramework& f) {

@@ -1,13 +1,14 @@
 // tarvind::AFSolver beyond what the IPAFAIR tests drive through the C face:
 // the THROW mode the Python module uses (a bad call says why and changes
 // nothing), the reason kept with the error state, witnesses in argument
-// numbers, and files.
+// numbers, files, and a stop that is no error.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "model/stop.h"
 #include "tarvind/tarvind.hpp"
 #include "tool.h"
 
@@ -137,5 +138,27 @@ TEST(AFSolver, Files) {
     EXPECT_EQ(s.solve_cred({2}), AFSolver::YES);
     EXPECT_EQ(s.witness(), (Numbers{2, 4}));
     EXPECT_FALSE(s.failed());
+  }
+}
+
+// A stop asked by the caller's scope leaves either mode by Interrupted and
+// is no error: the solver answers the same question afterwards.
+TEST(AFSolver, InterruptedIsNoErrorState) {
+  for (AFSolver::OnError mode : {AFSolver::OnError::STATE, AFSolver::OnError::THROW}) {
+    AFSolver s(Sem::PR, mode);
+    for (long long a = 1; a <= 6000; ++a) s.add_argument(a);
+    for (long long a = 1; a < 6000; a += 2) {
+      s.add_attack(a, a + 1);
+      s.add_attack(a + 1, a);
+    }
+    {
+      tarvind::StopScope scope;
+      scope.set_timeout(0);
+      EXPECT_THROW(s.solve_cred({5001}), tarvind::Interrupted);
+    }
+    EXPECT_FALSE(s.failed());
+    EXPECT_EQ(s.solve_cred({5001}), AFSolver::YES);
+    EXPECT_EQ(s.val(5001), 5001);
+    EXPECT_EQ(s.val(5002), -5002);
   }
 }

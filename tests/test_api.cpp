@@ -207,9 +207,11 @@ TEST(Api, FilesAndOrder) {
     ASSERT_EQ(args.size(), 3u);
     EXPECT_EQ(f.attacks().size(), 2u);
     EXPECT_EQ(f.extensions(Sem::PR), (std::vector<tarvind::Extension>{{args[0], args[2]}}));
+    // Removed and added again, a name takes its new place (its slot may
+    // have gone to another name meanwhile).
     f.remove_argument(args[0]);
     f.add_argument(args[0]);
-    EXPECT_EQ(f.arguments(), args);
-    EXPECT_EQ(f.extensions(Sem::GR), (std::vector<tarvind::Extension>{{args[0], args[1]}}));
+    EXPECT_EQ(f.arguments(), (std::vector<std::string>{args[1], args[2], args[0]}));
+    EXPECT_EQ(f.extensions(Sem::GR), (std::vector<tarvind::Extension>{{args[1], args[0]}}));
   }
 }

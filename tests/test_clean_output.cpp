@@ -47,3 +47,19 @@ TEST(CleanOutput, NoisySatLibraryNeverReachesStandardOutput) {
 }
 
 #endif
+
+#ifdef TARVIND_OTHER_SAT_BIN
+
+// Built as on any IPASIR library, the program refuses --certify, whose
+// proofs only CaDiCaL writes.
+TEST(CleanOutput, OtherSatLibraryRefusesCertify) {
+  const std::string f = tool::write_file("refuse.af", "p af 2\n1 2\n");
+  const auto r = tool::run_child({"-p", "DC-PR", "-f", f, "-a", "1", "--certify",
+                                  ::testing::TempDir() + "refused-certificate"},
+                                 [] {}, TARVIND_OTHER_SAT_BIN);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Fail: --certify needs CaDiCaL", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+#endif

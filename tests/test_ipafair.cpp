@@ -90,6 +90,63 @@ TEST(Ipafair, EditsAndQueriesMatchBruteForce) {
   }
 }
 
+// Every argument added is a number never used before, so each one takes a
+// slot some deleted argument had: the answers and the witnesses read by
+// number stay the oracle's.
+TEST(Ipafair, FreshNumbersMatchBruteForce) {
+  const unsigned seed = 31;
+  std::mt19937 rng(seed);
+  for (int run = 0; run < 42; ++run) {
+    void* s = ipafair_init();
+    const int sem = run % 7;
+    ipafair_set_semantics(s, static_cast<semantics>(sem));
+    dyn::State st;
+    int next = 1;
+    for (int step = 0; step < 40; ++step) {
+      const std::vector<int> args = st.ordered();
+      const int kind = static_cast<int>(rng() % 4);
+      auto any = [&] { return args[rng() % args.size()]; };
+      if (args.size() < 3 || (kind == 0 && args.size() < 7)) {
+        const int a = next++;
+        ipafair_add_argument(s, a);
+        st.args.insert(a);
+        std::vector<int> others = args;
+        others.push_back(a);
+        for (int b : others)
+          for (const auto& [x, y] : {std::make_pair(a, b), std::make_pair(b, a)})
+            if (rng() % 3 == 0 && st.atts.insert({x, y}).second) ipafair_add_attack(s, x, y);
+      } else if (kind == 1) {
+        const int a = any();
+        ipafair_del_argument(s, a);
+        st.args.erase(a);
+        for (auto it = st.atts.begin(); it != st.atts.end();)
+          it = it->first == a || it->second == a ? st.atts.erase(it) : std::next(it);
+      } else if (kind == 2) {
+        const int a = any(), b = any();
+        if (st.atts.insert({a, b}).second) ipafair_add_attack(s, a, b);
+      } else if (!st.atts.empty()) {
+        auto it = st.atts.begin();
+        std::advance(it, rng() % st.atts.size());
+        ipafair_del_attack(s, it->first, it->second);
+        st.atts.erase(it);
+      }
+      const auto want = dyn::expected(st);
+      const std::string where = "seed " + std::to_string(seed) + " run " + std::to_string(run) +
+                                " step " + std::to_string(step) + " under " + CODES[sem] + ": " +
+                                st.describe();
+      std::vector<std::vector<int>> sets{{}};
+      for (int a : st.args) sets.push_back({a});
+      for (const auto& set : sets)
+        for (bool sceptical : {false, true})
+          if (!ask(s, st, want.at(CODES[sem]), set, sceptical, where)) {
+            ipafair_release(s);
+            return;
+          }
+    }
+    ipafair_release(s);
+  }
+}
+
 // Assumptions hold for one call only; val is 0 where no witness stands.
 TEST(Ipafair, AssumptionsLastOneCall) {
   void* s = ipafair_init();

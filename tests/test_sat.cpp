@@ -398,6 +398,9 @@ TEST(SatInstance, ClauseFalseUnderUnitsMakesEveryCallUnsatisfiable) {
 // pigeonhole formula for 9 pigeons in 8 holes needs far more than 50
 // conflicts, and the instance still answers after each stop.
 TEST(SatInstance, ConflictBudgetStopsAndTheInstanceGoesOn) {
+#ifdef TARVIND_OTHER_SAT
+  GTEST_SKIP() << "budgets count the learned clauses an IPASIR library may not report";
+#endif
   SatInstance sat;
   const int pigeons = 9, holes = 8;
   std::vector<std::vector<int>> in(pigeons, std::vector<int>(holes));

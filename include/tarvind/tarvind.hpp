@@ -64,7 +64,8 @@ enum class FileFormat { AUTO, APX, TGF, I23 };
 TARVIND_API FileFormat file_format_named(const std::string& name);
 TARVIND_API FileFormat file_format_of(const std::string& path);
 
-// An extension: names in the order the arguments were first added.
+// An extension: names in the order the arguments were added (one removed
+// and added again takes its new place).
 using Extension = std::vector<std::string>;
 
 // A DC or DS answer; the witness shows a credulous yes (an extension with

@@ -1,6 +1,7 @@
 // The IPAFAIR solver: argument numbers over the dynamic solver's slots, the
-// error state, and the witness of the last answer. A number keeps its slot
-// for the solver's life, so deleting and adding it again reuses it.
+// error state, and the witness of the last answer. A deleted number's slot
+// goes to the next number added, so that memory and the walks by slot
+// follow the arguments present, not every number ever given.
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "api/common.h"
 #include "dynamic/dynamic_solver.h"
+#include "model/stop.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
@@ -43,7 +45,7 @@ struct AFSolver::Impl {
   const OnError on_error;
   bool failed = false;
   std::string error;
-  std::unordered_map<long long, int> slot_of;
+  std::unordered_map<long long, int> slot_of;  // the present numbers
   std::vector<long long> number_of;  // by slot
   std::vector<long long> assumed;
   Answer last = NONE;
@@ -55,15 +57,19 @@ struct AFSolver::Impl {
     const auto it = slot_of.find(a);
     return it == slot_of.end() ? -1 : it->second;
   }
-  bool present(long long a) const {
-    const int s = slot(a);
-    return s >= 0 && solver.has_argument(s);
+  bool present(long long a) const { return slot(a) >= 0; }
+  // Adds `a`, which is not present.
+  void add(long long a) {
+    const int s = solver.vacant_slot();
+    solver.add_argument(s);
+    if (s >= static_cast<int>(number_of.size())) number_of.resize(s + 1);
+    number_of[s] = a;
+    slot_of[a] = s;
   }
-  int slot_or_new(long long a) {
-    const int s = slot(a);
-    if (s >= 0) return s;
-    number_of.push_back(a);
-    return slot_of[a] = static_cast<int>(number_of.size()) - 1;
+  void remove(long long a) {
+    const auto it = slot_of.find(a);
+    solver.remove_argument(it->second);
+    slot_of.erase(it);
   }
   void changed() {
     last = NONE;
@@ -75,7 +81,8 @@ struct AFSolver::Impl {
     has_witness = true;
   }
   // Under THROW only the bad call's own Error leaves; under STATE nothing
-  // does, and any failure (a bad call, no memory) is the error state.
+  // does, and any failure (a bad call, no memory) is the error state. An
+  // Interrupted (the caller's stop scope) leaves in both, the solver usable.
   template <class F>
   bool guarded(F&& f) {
     if (on_error == OnError::THROW) {
@@ -86,6 +93,8 @@ struct AFSolver::Impl {
     std::string why;
     try {
       why = f();
+    } catch (const Interrupted&) {
+      throw;  // a stop asked for by the caller, not a failure of the solver
     } catch (const std::exception& e) {
       why = e.what();
     } catch (...) {
@@ -149,11 +158,13 @@ struct AFSolver::Impl {
   // False when growing the deferred witness failed.
   bool witness_ready() {
     if (!deferred) return true;
-    deferred = false;
-    return guarded([&] {
+    // Interrupted, the witness stays deferred for the next call.
+    const bool ok = guarded([&] {
       keep(solver.deferred_witness());
       return std::string();
     });
+    deferred = false;
+    return ok;
   }
 };
 
@@ -177,8 +188,8 @@ AFSolver AFSolver::from_file(const std::string& path, Sem sem, OnError on_error,
     const std::string name(aaf.name(i));
     const long long a = number_named(name);
     if (a == 0) throw Error(path + ": argument names are positive integers, not " + in_quotes(name));
-    slot_of_id[i] = x.slot_or_new(a);
-    if (!x.solver.has_argument(slot_of_id[i])) x.solver.add_argument(slot_of_id[i]);
+    if (!x.present(a)) x.add(a);
+    slot_of_id[i] = x.slot(a);
   }
   for (const Attack& t : aaf.atts) {
     const int from = slot_of_id[t.active], to = slot_of_id[t.passive];
@@ -201,7 +212,7 @@ void AFSolver::add_argument(long long a) {
   impl->edit([&] {
     std::string why = not_positive(a);
     if (why.empty() && impl->present(a)) why = "argument " + name_of(a) + " exists already";
-    if (why.empty()) impl->solver.add_argument(impl->slot_or_new(a));
+    if (why.empty()) impl->add(a);
     return why;
   });
 }
@@ -210,7 +221,7 @@ void AFSolver::del_argument(long long a) {
   impl->edit([&] {
     std::string why = not_positive(a);
     if (why.empty()) why = impl->missing(a);
-    if (why.empty()) impl->solver.remove_argument(impl->slot(a));
+    if (why.empty()) impl->remove(a);
     return why;
   });
 }

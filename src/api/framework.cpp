@@ -1,5 +1,9 @@
-// The C++ face: names over the dynamic solver's slots. A name keeps its
-// slot for the framework's life, so removing and adding it again reuses it.
+// The C++ face: names over the dynamic solver's slots. A removed name's slot
+// goes to the next name added, so that memory and the walks by slot follow
+// the arguments present, not every name ever given; names keep the order
+// they were added in by a stamp per slot.
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "api/common.h"
@@ -12,26 +16,46 @@ namespace tarvind {
 struct Framework::Impl {
   DynamicSolver solver;
   std::vector<std::string> names;  // by slot
-  std::unordered_map<std::string, int> slot_of;
+  std::vector<std::uint64_t> stamp;  // by slot: when its name was added
+  std::uint64_t added = 0;
+  std::unordered_map<std::string, int> slot_of;  // the present names
 
   int slot(const std::string& name) const {
     const auto it = slot_of.find(name);
-    if (it == slot_of.end() || !solver.has_argument(it->second))
-      throw Error("no argument " + in_quotes(name));
+    if (it == slot_of.end()) throw Error("no argument " + in_quotes(name));
     return it->second;
   }
+  // The slot of `name`, added when it is not present.
   int slot_or_new(const std::string& name) {
     const auto it = slot_of.find(name);
     if (it != slot_of.end()) return it->second;
-    const int s = static_cast<int>(names.size());
-    names.push_back(name);
+    const int s = solver.vacant_slot();
+    solver.add_argument(s);
+    if (s >= static_cast<int>(names.size())) {
+      names.resize(s + 1);
+      stamp.resize(s + 1);
+    }
+    names[s] = name;
+    stamp[s] = added++;
     slot_of.emplace(name, s);
     return s;
+  }
+  void remove(const std::string& name) {
+    const auto it = slot_of.find(name);
+    if (it == slot_of.end()) throw Error("no argument " + in_quotes(name));
+    solver.remove_argument(it->second);
+    names[it->second].clear();
+    slot_of.erase(it);
+  }
+  // Slots in the order their names were added.
+  extension_t in_order(extension_t args) const {
+    std::sort(args.begin(), args.end(), [&](int a, int b) { return stamp[a] < stamp[b]; });
+    return args;
   }
   Extension named(const extension_t& args) const {
     Extension e;
     e.reserve(args.size());
-    for (int a : args) e.push_back(names[a]);
+    for (int a : in_order(args)) e.push_back(names[a]);
     return e;
   }
   extension_t slots(const std::vector<std::string>& args) const {
@@ -49,9 +73,7 @@ struct Framework::Impl {
     std::vector<int> slot_of_id(aaf.arg_count());
     for (int i = 0; i < aaf.arg_count(); ++i) {
       const std::string name(aaf.name(i));
-      const int s = slot_or_new(name);
-      if (!solver.has_argument(s)) solver.add_argument(s);
-      slot_of_id[i] = s;
+      slot_of_id[i] = slot_or_new(name);
     }
     for (const Attack& t : aaf.atts) {
       const int from = slot_of_id[t.active], to = slot_of_id[t.passive];
@@ -78,10 +100,8 @@ Framework Framework::from_file(const std::string& path, FileFormat format) {
 }
 
 void Framework::add_argument(const std::string& name) {
-  const auto it = impl->slot_of.find(name);
-  if (it != impl->slot_of.end() && impl->solver.has_argument(it->second))
-    throw Error("argument " + in_quotes(name) + " exists already");
-  impl->solver.add_argument(impl->slot_or_new(name));
+  if (impl->slot_of.count(name)) throw Error("argument " + in_quotes(name) + " exists already");
+  impl->slot_or_new(name);
 }
 
 void Framework::add_argument(long long number) { add_argument(std::to_string(number)); }
@@ -98,7 +118,7 @@ void Framework::add_attack(long long from, long long to) {
 }
 
 void Framework::remove_argument(const std::string& name) {
-  impl->solver.remove_argument(impl->slot(name));
+  impl->remove(name);
 }
 
 void Framework::remove_attack(const std::string& from, const std::string& to) {
@@ -109,8 +129,7 @@ void Framework::remove_attack(const std::string& from, const std::string& to) {
 }
 
 bool Framework::has_argument(const std::string& name) const {
-  const auto it = impl->slot_of.find(name);
-  return it != impl->slot_of.end() && impl->solver.has_argument(it->second);
+  return impl->slot_of.count(name) != 0;
 }
 
 bool Framework::has_attack(const std::string& from, const std::string& to) const {
@@ -124,7 +143,12 @@ std::vector<std::string> Framework::arguments() const {
 
 std::vector<std::pair<std::string, std::string>> Framework::attacks() const {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [f, t] : impl->solver.attacks()) out.emplace_back(impl->names[f], impl->names[t]);
+  auto atts = impl->solver.attacks();
+  const auto& st = impl->stamp;
+  std::sort(atts.begin(), atts.end(), [&](const std::pair<int, int>& x, const std::pair<int, int>& y) {
+    return std::make_pair(st[x.first], st[x.second]) < std::make_pair(st[y.first], st[y.second]);
+  });
+  for (const auto& [f, t] : atts) out.emplace_back(impl->names[f], impl->names[t]);
   return out;
 }
 
@@ -162,7 +186,7 @@ std::vector<std::pair<std::string, bool>> Framework::accepted(Sem sem, Acceptanc
   const std::vector<char> yes =
       impl->solver.accepted(engine_semantics(sem), mode == Acceptance::SCEPTICAL);
   std::vector<std::pair<std::string, bool>> out;
-  for (int a : impl->solver.arguments()) out.emplace_back(impl->names[a], yes[a] != 0);
+  for (int a : impl->in_order(impl->solver.arguments())) out.emplace_back(impl->names[a], yes[a] != 0);
   return out;
 }
 

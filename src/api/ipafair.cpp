@@ -3,9 +3,11 @@
 #include "ipafair.h"
 
 #include <cstring>
+#include <string>
 #include <new>
 #include <type_traits>
 
+#include "sat/ipasir.h"
 #include "tarvind/tarvind.hpp"
 #include "tarvind/version.h"
 
@@ -33,7 +35,16 @@ tarvind::Sem sem_of(semantics sem) {
 
 extern "C" {
 
+#ifdef TARVIND_CADICAL
 const char* ipafair_signature(void) { return "tarvind-" TARVIND_VERSION_SHORT " (SAT engine on CaDiCaL)"; }
+#else
+// Built on another IPASIR library: named by its own signature.
+const char* ipafair_signature(void) {
+  static const std::string text =
+      std::string("tarvind-" TARVIND_VERSION_SHORT " (SAT engine on ") + ipasir_signature() + ")";
+  return text.c_str();
+}
+#endif
 
 void* ipafair_init(void) {
   try {

@@ -8,9 +8,9 @@
 
 #ifdef TARVIND_CERTIFY
 #include <cadical.hpp>
+#endif
 
 namespace tarvind {
-#endif
 
 std::optional<std::string> certify_refusal(Engine engine, Semantics semantics) {
 #ifndef TARVIND_CERTIFY

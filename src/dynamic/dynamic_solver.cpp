@@ -5,6 +5,7 @@
 #include "dynamic/dynamic_solver.h"
 
 #include "core/grounded.h"
+#include "model/stop.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -78,32 +79,68 @@ std::int64_t DynamicSolver::sat_calls() const {
   return n;
 }
 
+std::int64_t DynamicSolver::sat_vars() const {
+  std::int64_t n = 0;
+  for (const auto& l : layers)
+    if (l) n += l->sat.vars();
+  return n;
+}
+
 void DynamicSolver::need(int a) {
   if (a < 0) throw std::invalid_argument("negative argument slot");
   if (a >= slots()) {
+    const int old = slots();
     arg.resize(a + 1);
     pos.resize(a + 1, -1);
+    vpos.resize(a + 1, -1);
     scratch.resize(a + 1, 0);
     for (auto& l : layers)
       if (l) l->v.resize(a + 1);
+    for (int b = a; b >= old; --b) {
+      vpos[b] = static_cast<int>(vacant.size());
+      vacant.push_back(b);
+    }
   }
+}
+
+void DynamicSolver::take_vacant(int a) {
+  const int i = vpos[a];
+  vacant[i] = vacant.back();
+  vpos[vacant[i]] = i;
+  vacant.pop_back();
+  vpos[a] = -1;
 }
 
 // A new instance holds the framework as it stands.
 DynamicSolver::Layer& DynamicSolver::layer(Base base, bool stable_mode) {
-  auto& l = layers[static_cast<int>(base)];
-  if (l) return *l;
-  l = std::make_unique<Layer>(base, stable_mode);
+  auto& slot = layers[static_cast<int>(base)];
+  if (slot) return *slot;
+  // Made aside, so that a stop part-way leaves no half instance behind.
+  auto l = std::make_unique<Layer>(base, stable_mode);
   l->sat.tune_for_many_calls();
   if (stable_mode) l->sat.stay_stable(false);
   l->v.resize(slots());
-  for (int a : present) incarnate(*l, a);
-  for (int a : present)
-    for (int t : arg[a].targets) attack_clauses(*l, a, t);
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    stop_every(i);
+    incarnate(*l, present[i]);
+  }
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    stop_every(i);
+    for (int t : arg[present[i]].targets) attack_clauses(*l, present[i], t);
+  }
   flush(*l);
   l->built = l->sat.clauses();
   l->built_vars = l->sat.vars();
-  return *l;
+  slot = std::move(l);
+  return *slot;
+}
+
+// A long loop asks here whether to stop, between clauses. Whatever query
+// was under way is dropped, with the scratch marks it had set.
+void DynamicSolver::stop_every(std::size_t i) {
+  if (i % STOP_EVERY != STOP_EVERY - 1 || !stop_requested()) return;
+  std::fill(scratch.begin(), scratch.end(), 0);
+  stop_point();
 }
 
 // Retired clauses and variables stay in the solver, which walks its
@@ -158,9 +195,13 @@ void DynamicSolver::attack_clauses(Layer& l, int from, int to) {
 }
 
 void DynamicSolver::add_argument(int a) {
+  // Dead incarnations are bounded by the edits too, not only by queries: a
+  // run of add/delete cycles without one would otherwise grow the solvers.
+  compact();
   need(a);
   if (arg[a].present) throw std::invalid_argument("argument " + slot_name(a) + " exists already");
   arg[a].present = true;
+  take_vacant(a);
   pos[a] = static_cast<int>(present.size());
   present.push_back(a);
   for (auto& l : layers)
@@ -194,6 +235,8 @@ void DynamicSolver::remove_argument(int a) {
   pos[present[i]] = i;
   present.pop_back();
   pos[a] = -1;
+  vpos[a] = static_cast<int>(vacant.size());
+  vacant.push_back(a);
   ++version;
 }
 
@@ -213,6 +256,7 @@ void DynamicSolver::add_attack(int from, int to) {
 }
 
 void DynamicSolver::remove_attack(int from, int to) {
+  compact();
   if (!edges.erase(key(from, to)))
     throw std::invalid_argument("no attack " + slot_name(from) + " -> " + slot_name(to));
   auto& t = arg[from].targets;
@@ -258,7 +302,10 @@ void DynamicSolver::flush(Layer& l) {
   SatInstance& sat = l.sat;
   if (l.guard) sat.clause(-l.guard);
   const int g = l.guard = sat.new_var();
-  for (int a : present) {
+  // Stopped part-way, the instance stays dirty: the next flush retires g.
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    stop_every(i);
+    const int a = present[i];
     const Layer::Vars& x = l.v[a];
     if (l.base == Base::STABLE) {
       sat.lit(-g);
@@ -285,10 +332,16 @@ bool DynamicSolver::solve(Layer& l, const std::vector<int>& extra) {
 }
 
 int DynamicSolver::solve_limited(Layer& l, const std::vector<int>& extra, std::int64_t conflicts) {
-  flush(l);
-  if (l.guard) l.sat.assume(l.guard);
-  for (int x : extra) l.sat.assume(x);
-  return l.sat.solve_limited(conflicts);
+  try {
+    flush(l);
+    if (l.guard) l.sat.assume(l.guard);
+    for (int x : extra) l.sat.assume(x);
+    return l.sat.solve_limited(conflicts);
+  } catch (const Interrupted&) {
+    // The steps that were solving may have left marks set.
+    std::fill(scratch.begin(), scratch.end(), 0);
+    throw;
+  }
 }
 
 

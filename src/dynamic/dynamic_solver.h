@@ -85,7 +85,13 @@ class DynamicSolver {
   bool has_attack(int from, int to) const;
   extension_t arguments() const;
   std::vector<std::pair<int, int>> attacks() const;  // by attacker, then target
+  // Every slot made so far; what walks by slot costs. Callers that take
+  // their slots from vacant_slot() keep it at the most arguments ever
+  // present at once.
   int slots() const { return static_cast<int>(arg.size()); }
+  // A slot without an argument: a freed one when there is one, else slots().
+  int vacant_slot() const { return vacant.empty() ? slots() : vacant.back(); }
+  int argument_count() const { return static_cast<int>(present.size()); }
 
   // Some extension of `sem` holds all of `args` / every one does (so the
   // empty list is sceptically accepted even without extensions). The
@@ -102,6 +108,7 @@ class DynamicSolver {
 
   // Counters for benchmarks and tests.
   std::int64_t sat_calls() const;
+  std::int64_t sat_vars() const;  // in every instance, dead incarnations' included
 
  private:
   struct Arg {
@@ -138,6 +145,11 @@ class DynamicSolver {
   // The instance of `base`, made on first use; `stable_mode` applies then.
   Layer& layer(Base base, bool stable_mode = false);
   void compact();
+  // Every STOP_EVERY steps of the loops over all arguments, the thread's
+  // stop scope is asked; Interrupted leaves the solver as it was before the
+  // call (edits are made whole or not at all) and usable.
+  static constexpr std::size_t STOP_EVERY = 4096;
+  void stop_every(std::size_t i);
   void incarnate(Layer& l, int a);
   void retire(Layer& l, int a);
   void attack_clauses(Layer& l, int from, int to);
@@ -181,6 +193,10 @@ class DynamicSolver {
   std::unique_ptr<Layer> layers[4];  // by Base, made on first use
   std::vector<Arg> arg;
   std::vector<int> present, pos;  // the present slots, and each one's index there
+  // The absent slots below slots(), and each one's index there (by slot, -1
+  // for a present one).
+  std::vector<int> vacant, vpos;
+  void take_vacant(int a);
   std::unordered_set<std::uint64_t> edges;
   std::int64_t version = 0;  // edits so far
   std::int64_t ideal_version = -1;
