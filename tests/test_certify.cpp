@@ -91,23 +91,39 @@ TEST(Certify, PlainRunsUnchangedAndWitnessesAddedOnlyToTheCertificate) {
   EXPECT_TRUE(fs::exists(dir + "/maximal_1.cnf") && fs::exists(dir + "/maximal_1.drat"));
 }
 
+// Every --certify it cannot serve ends before solving, with nothing
+// written and the reason named; none is dropped without a word.
 TEST(Certify, RefusesWhatItDoesNotServeBeforeSolving) {
-  const std::string apx = std::string(TARVIND_EXAMPLES) + "/several_preferred.apx";
-  const std::vector<std::vector<std::string>> cases = {
-      {"-p", "DC-SST", "-f", apx, "-a", "a"},
-      {"-p", "EE-STG", "-f", apx},
-      {"-p", "SE-ID", "-f", apx},
-      {"-p", "EE-PR", "-f", apx, "--engine", "search"},
+  const std::string ex = TARVIND_EXAMPLES;
+  const std::string apx = ex + "/several_preferred.apx", aba = ex + "/fork.aba";
+  const std::string tasks = "Fail: --certify serves EE, SE, DC and DS under CO, PR, ST and GR";
+  const std::string folder = "Fail: --certify needs a folder: --certify DIR";
+  const struct {
+    std::vector<std::string> args;  // DIR stands for the certificate's folder
+    std::string fail;
+  } cases[] = {
+      {{"-p", "DC-SST", "-f", apx, "-a", "a", "--certify", "DIR"}, tasks},
+      {{"-p", "EE-STG", "-f", apx, "--certify", "DIR"}, tasks},
+      {{"-p", "SE-ID", "-f", apx, "--certify", "DIR"}, tasks},
+      {{"-p", "EE-PR", "-f", apx, "--engine", "search", "--certify", "DIR"}, tasks},
+      {{"-p", "DC-PR", "-f", apx, "-a", "*", "--certify", "DIR"}, "Fail: --certify does not serve -a '*'"},
+      {{"-p", "SE-PR", "-f", apx, "--dot", "--certify", "DIR"}, "Fail: --certify does not serve --dot"},
+      {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify", "DIR", "--dot"}, "Fail: --certify does not serve --dot"},
+      {{"-p", "DC-CO", "-f", aba, "-a", "1", "--certify", "DIR"}, "Fail: --certify does not serve ABA input"},
+      {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify", ""}, folder},
+      {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify"}, folder},
+      {{"-p", "DC-PR", "-f", apx, "--certify", "-a", "a"}, folder},
   };
-  for (auto args : cases) {
+  for (const auto& c : cases) {
     const std::string dir = fresh_dir("cert_refused");
-    args.insert(args.end(), {"--certify", dir});
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a == "DIR") a = dir;
     const auto r = tool::run(args);
-    EXPECT_EQ(r.status, 1) << args[1];
-    EXPECT_EQ(r.out, "") << args[1];
-    EXPECT_NE(r.err.find("Fail: --certify serves EE, SE, DC and DS under CO, PR, ST and GR"), std::string::npos)
-        << r.err;
-    EXPECT_FALSE(fs::exists(dir)) << args[1];
+    EXPECT_EQ(r.status, 1) << c.fail;
+    EXPECT_EQ(r.out, "") << c.fail;
+    EXPECT_NE(r.err.find(c.fail), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir)) << c.fail;
   }
 }
 
