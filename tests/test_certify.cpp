@@ -189,6 +189,72 @@ TEST(Certify, TamperedCertificatesAreRejected) {
   }
 }
 
+// The checker reads files of the certificate's folder only: index entries
+// that are paths, and symbolic links inside the folder, are refused.
+TEST(Certify, CheckerKeepsToTheFolder) {
+  const std::string apx = std::string(TARVIND_EXAMPLES) + "/several_preferred.apx";
+  const std::string outside = tool::write_file("cert_secret.txt", "a\nd\n");
+  const auto entry = [](const std::string& name) {
+    return [name](const std::string& d) {
+      std::string index = tool::slurp(d + "/index.txt");
+      index.replace(0, index.find('\n', index.find("witness_1.txt")) + 1,
+                    "answer\tDC-PR of a\n" + name + "\tadmissible set containing a: [a,d]\n");
+      std::ofstream(d + "/index.txt", std::ios::binary) << index;
+    };
+  };
+  const auto link = [&](const std::string& file) {
+    return [&, file](const std::string& d) {
+      fs::remove(d + "/" + file);
+      fs::create_symlink(outside, d + "/" + file);
+    };
+  };
+  const struct {
+    std::function<void(const std::string&)> tamper;
+    const char* rejected;
+  } cases[] = {
+      {entry("witness_x/../../cert_secret.txt"), "index.txt: \"witness_x/../../cert_secret.txt\" is no file name"},
+      {entry("witness_/" + outside), "is no file name"},
+      {entry(".."), "index.txt: \"..\" is no file name"},
+      {entry(""), "index.txt: \"\" is no file name"},
+      {link("witness_1.txt"), "certificate: witness_1.txt is a symbolic link or not a regular file"},
+      {link("maximal_1.drat"), "obligation maximal_1: maximal_1.drat is a symbolic link or not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = fresh_dir("cert_paths");
+    ASSERT_EQ(tool::run({"-p", "DC-PR", "-f", apx, "-a", "a", "--certify", dir}).status, 0);
+    c.tamper(dir);
+    const auto r = check({"-p", "DC-PR", "-f", apx, "-a", "a", dir});
+    EXPECT_EQ(r.status, 1) << c.rejected;
+    EXPECT_EQ(r.out.rfind("REJECTED ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.rejected), std::string::npos) << r.out;
+  }
+  // The answer file itself through a link: unreadable, not believed.
+  const std::string dir = fresh_dir("cert_paths");
+  ASSERT_EQ(tool::run({"-p", "SE-PR", "-f", apx, "--certify", dir}).status, 0);
+  std::ofstream(dir + "/../cert_answer", std::ios::binary) << tool::slurp(dir + "/answer");
+  fs::remove(dir + "/answer");
+  fs::create_symlink(dir + "/../cert_answer", dir + "/answer");
+  const auto r = check({"-p", "SE-PR", "-f", apx, dir});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the file is a symbolic link or not a regular file"), std::string::npos) << r.err;
+}
+
+// TGF names may hold ',', '[' and ']': the bracketed answer is read with
+// the framework's names, and a reading that is not unique is refused.
+TEST(Certify, NamesWithCommasAndBrackets) {
+  const std::string tgf = tool::write_file("cert_commas.tgf", "x,y\nb\n[c]\nd,\n#\nx,y b\nb [c]\n[c] d,\nd, [c]\n");
+  for (const char* task : {"EE-PR", "EE-CO", "EE-ST", "SE-PR", "SE-ST", "EE-GR", "DS-PR", "DC-CO"}) {
+    const std::string dir = fresh_dir("cert_commas");
+    EXPECT_EQ(round_trip(task, tgf, "d,", dir), "") << task;
+  }
+  // "p,q" and the pair p, q print alike.
+  const std::string twice = tool::write_file("cert_twice.tgf", "p\nq\np,q\n#\n");
+  const std::string dir = fresh_dir("cert_twice");
+  ASSERT_EQ(tool::run({"-p", "SE-ST", "-f", twice, "--certify", dir}).status, 0);
+  const auto r = check({"-p", "SE-ST", "-f", twice, dir});
+  EXPECT_EQ(r.out, "REJECTED answer: its names can be read in more than one way\n");
+}
+
 TEST(Certify, CheckerFailsOnUnreadableInput) {
   const std::string apx = std::string(TARVIND_EXAMPLES) + "/chain.apx";
   const std::string empty = fresh_dir("cert_empty");
@@ -202,6 +268,8 @@ TEST(Certify, CheckerFailsOnUnreadableInput) {
       {{"-p", "EE-SST", "-f", apx, empty}, "Fail: task EE-SST"},
       {{"-p", "DC-PR", "-f", apx, empty}, "Fail: -a is needed"},
       {{"-p", "EE-PR", "-f", apx}, "Fail: -p, -f and the certificate's folder are needed"},
+      {{"-p", "DC-CO", "-f", std::string(TARVIND_EXAMPLES) + "/fork.aba", "-a", "1", empty},
+       "fork.aba: certificates of ABA frameworks are not checked"},
   };
   for (const auto& c : cases) {
     const auto r = check(c.args);

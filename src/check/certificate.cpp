@@ -1,10 +1,14 @@
 #include "check/certificate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 
 #include "check/cnf.h"
@@ -22,15 +26,44 @@ std::vector<std::string> argument_names(const AAF& aaf) {
 
 namespace {
 
-bool slurp(const std::string& path, std::string& text) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
+// A file of the certificate, read whole. Never through a symbolic link: a
+// certificate's files are its own, and a link could read anything.
+enum class Read { OK, MISSING, NOT_A_FILE, FAILED };
+
+Read slurp(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? Read::MISSING : errno == ELOOP ? Read::NOT_A_FILE : Read::FAILED;
+  struct stat st;
+  Read r = Read::OK;
+  if (::fstat(fd, &st) != 0) r = Read::FAILED;
+  else if (!S_ISREG(st.st_mode)) r = Read::NOT_A_FILE;
+  text.clear();
+  char buf[1 << 16];
+  while (r == Read::OK) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) r = Read::FAILED;
+    if (got <= 0) break;
+    text.append(buf, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return r;
+}
+
+// The reason a read failed, after the file's name.
+std::string unread(Read r) {
+  switch (r) {
+    case Read::MISSING: return " is missing";
+    case Read::NOT_A_FILE: return " is a symbolic link or not a regular file";
+    case Read::FAILED: return " could not be read";
+    case Read::OK: break;
+  }
+  return "";
+}
+
+// An index entry names a file in the certificate's folder, never a path.
+bool plain_file_name(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -59,12 +92,16 @@ class Check {
   }
 
   CheckResult run() {
-    std::string text;
-    if (!slurp(path("answer"), text)) return {CheckResult::Kind::UNREADABLE, "could not read " + path("answer")};
-    std::string index;
-    if (!slurp(path("index.txt"), index)) return {CheckResult::Kind::UNREADABLE, "could not read " + path("index.txt")};
-    for (const std::string& line : split(index, '\n')) {
+    std::string text, index;
+    for (const auto& [file, into] : {std::pair<const char*, std::string*>{"answer", &text}, {"index.txt", &index}})
+      if (const Read r = slurp(path(file), *into); r != Read::OK)
+        return {CheckResult::Kind::UNREADABLE, "could not read " + path(file) + ": the file" + unread(r)};
+    std::vector<std::string> lines = split(index, '\n');
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    for (const std::string& line : lines) {
       const std::string first = line.substr(0, line.find('\t'));
+      if (!plain_file_name(first))
+        return {CheckResult::Kind::REJECTED, "index.txt: \"" + first + "\" is no file name in the certificate's folder"};
       if (first.rfind("witness_", 0) == 0) witness_files.push_back(first);
     }
     Said said;
@@ -104,25 +141,73 @@ class Check {
     }
     if (p == Problem::SE && text == "NO") return true;
     // "[a,b]" for SE, "[[a,b],[c]]" for EE.
-    std::string body = text;
-    if (p == Problem::EE) {
-      if (body.size() < 2 || body.front() != '[' || body.back() != ']') return reject("answer: not a list of extensions");
-      body = body.substr(1, body.size() - 2);
+    std::vector<std::vector<std::string>> sets;
+    if (!bracketed_sets(text, p == Problem::EE, sets)) return false;
+    for (const auto& words : sets) {
+      extension_t e;
+      if (!set_of(words, e)) return false;
+      said.extensions.push_back(e);
     }
-    size_t i = 0;
-    while (i < body.size()) {
-      const size_t close = body.find(']', i);
-      if (body[i] != '[' || close == std::string::npos) return reject("answer: not a list of extensions");
-      const std::string inner = body.substr(i + 1, close - i - 1);
-      extension_t s;
-      if (!set_of(inner.empty() ? std::vector<std::string>() : split(inner, ','), s)) return false;
-      said.extensions.push_back(s);
-      i = close + 1;
-      if (i < body.size() && body[i++] != ',') return reject("answer: not a list of extensions");
-      if (i == body.size() && body.back() == ',') return reject("answer: not a list of extensions");
-    }
-    if (p == Problem::SE && said.extensions.size() != 1) return reject("answer: not one extension");
     return true;
+  }
+
+  // The sets of a bracketed answer, read with the framework's names: a
+  // name may hold ',', '[' or ']' (TGF names do), so the text is split
+  // where a reading into known names goes on, and an answer with two
+  // readings is refused. `list`: "[S,S,...]" (EE), else one set "S".
+  // Counts readings from each position backwards, at most 2.
+  bool bracketed_sets(const std::string& t, bool list, std::vector<std::vector<std::string>>& sets) {
+    const size_t len = t.size();
+    size_t longest = 0;
+    for (const std::string& n : names) longest = std::max(longest, n.size());
+    // A: a name starts here; B: a name ended here; S: a set starts here;
+    // C: a set ended here.
+    std::vector<unsigned char> A(len + 3, 0), B(len + 3, 0), S(len + 3, 0), C(len + 3, 0);
+    const auto add = [](unsigned char& to, unsigned char v) { to = static_cast<unsigned char>(std::min(2, to + v)); };
+    const auto at = [&](size_t i) { return i < len ? t[i] : '\0'; };
+    const auto name_ends = [&](size_t i, size_t j) {  // t[i, j) a name, then ',' or ']'
+      return (at(j) == ',' || at(j) == ']') && ids.count(t.substr(i, j - i)) > 0;
+    };
+    for (size_t i = len + 1; i-- > 0;) {
+      if (at(i) == ',') add(B[i], A[i + 1]);
+      if (at(i) == ']') add(B[i], C[i + 1]);
+      for (size_t j = i + 1; j <= std::min(len, i + longest); ++j)
+        if (B[j] && name_ends(i, j)) add(A[i], B[j]);
+      if (list) {
+        if (at(i) == ',') add(C[i], S[i + 1]);
+        if (at(i) == ']' && i + 1 == len) add(C[i], 1);
+      } else if (i == len) {
+        add(C[i], 1);
+      }
+      if (at(i) == '[') {
+        if (at(i + 1) == ']') add(S[i], C[i + 2]);
+        add(S[i], A[i + 1]);
+      }
+    }
+    const bool empty_list = list && t == "[]";
+    const int readings = empty_list ? 1 : list ? (at(0) == '[' ? S[1] : 0) : S[0];
+    if (readings == 0) return reject("answer: not a list of extensions of the framework's arguments");
+    if (readings > 1) return reject("answer: its names can be read in more than one way");
+    if (empty_list) return true;
+    // The one reading, walked forwards.
+    size_t i = list ? 1 : 0;
+    for (;;) {  // at a set's '['
+      sets.emplace_back();
+      ++i;
+      if (at(i) == ']' && C[i + 1]) {
+        ++i;
+      } else {
+        for (;;) {  // at a name
+          size_t j = i + 1;
+          while (!(B[j] && name_ends(i, j))) ++j;
+          sets.back().push_back(t.substr(i, j - i));
+          i = j + 1;
+          if (at(j) == ']') break;
+        }
+      }
+      if (!list || at(i) == ']') return true;
+      ++i;  // the ',' between sets
+    }
   }
 
   bool w_line(const std::string& line, extension_t& s) {
@@ -182,9 +267,11 @@ class Check {
 
   bool obligation(const std::string& name, const Formula& f) {
     std::string cnf, proof;
-    if (!slurp(path(name + ".cnf"), cnf)) return reject("obligation " + name + ": " + name + ".cnf is missing");
+    if (const Read r = slurp(path(name + ".cnf"), cnf); r != Read::OK)
+      return reject("obligation " + name + ": " + name + ".cnf" + unread(r));
     if (cnf != to_dimacs(f)) return reject("obligation " + name + ": " + name + ".cnf is not the CNF of its claim");
-    if (!slurp(path(name + ".drat"), proof)) return reject("obligation " + name + ": " + name + ".drat is missing");
+    if (const Read r = slurp(path(name + ".drat"), proof); r != Read::OK)
+      return reject("obligation " + name + ": " + name + ".drat" + unread(r));
     const DratVerdict v = check_drat(f.vars, f.lits, proof);
     if (!v.ok) return reject("obligation " + name + ": " + name + ".drat: " + v.why);
     return true;
@@ -212,7 +299,7 @@ class Check {
   bool read_witness_files(std::vector<extension_t>& sets) {
     for (const std::string& file : witness_files) {
       std::string text;
-      if (!slurp(path(file), text)) return reject("certificate: " + file + " is missing");
+      if (const Read r = slurp(path(file), text); r != Read::OK) return reject("certificate: " + file + unread(r));
       std::vector<std::string> words;
       for (const std::string& w : split(text, '\n'))
         if (!w.empty()) words.push_back(w);
@@ -305,7 +392,11 @@ class Check {
 }  // namespace
 
 CheckResult check_certificate(const AAF& aaf, const AttackRelation& ar, const CheckRequest& req) {
-  return Check(aaf, ar, req).run();
+  try {
+    return Check(aaf, ar, req).run();
+  } catch (const std::bad_alloc&) {
+    return {CheckResult::Kind::UNREADABLE, "out of memory"};
+  }
 }
 
 }  // namespace tarvind

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   const std::optional<Format> fmt =
       format.empty() ? format_of_name(without_compression(file)) : format_named(format);
   if (!fmt) return fail("unknown format of " + file);
+  if (*fmt == Format::ABA) return fail(file + ": certificates of ABA frameworks are not checked (tarvind --certify writes none)");
 
   AAF aaf;
   const std::unique_ptr<std::streambuf> buf = open_input(file);
