@@ -212,6 +212,13 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
   const std::optional<Engine> engine = choose_engine(o);
   if (!engine) return false;
   if (o.aba()) return run_aba_task(o, run);
+  // A folder that cannot take the certificate fails before solving.
+  CertificateFolder certificate;
+  if (!o.certify_dir.empty())
+    if (const auto bad = certificate.open(o.certify_dir)) {
+      fail(*bad);
+      return false;
+    }
 
   Clock clock;
   AAF& aaf = run.aaf;
@@ -283,7 +290,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
     clock.stop("algorithm");
     const Task task{problem, *o.semantics};
     if (const auto fault = certify(task, o.iccma23(), aaf, ar, is_query(problem) ? item_index : -1,
-                                   answer, writer->text(), o.certify_dir)) {
+                                   answer, writer->text(), certificate)) {
       fail(*fault);
       return false;
     }

@@ -1,16 +1,15 @@
 #include "certify/certify.h"
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "certify/cnf.h"
+#include "certify/folder.h"
 
 #ifdef TARVIND_CERTIFY
 #include <cadical.hpp>
+#endif
 
 namespace tarvind {
-#endif
 
 std::optional<std::string> certify_refusal(Engine engine, Semantics semantics) {
 #ifndef TARVIND_CERTIFY
@@ -28,7 +27,7 @@ std::optional<std::string> certify_refusal(Engine engine, Semantics semantics) {
 #ifndef TARVIND_CERTIFY
 
 std::optional<std::string> certify(const Task&, bool, const AAF&, const AttackRelation&, arg_t,
-                                   const Answer&, const std::string&, const std::string&) {
+                                   const Answer&, const std::string&, CertificateFolder&) {
   return std::string("--certify needs CaDiCaL's proofs; this build links another IPASIR library");
 }
 
@@ -73,22 +72,10 @@ bool has(const extension_t& e, arg_t a) {
   return false;
 }
 
-// Whether the text proof's last line is "0".
-bool ends_with_empty_clause(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in.tellg();
-  if (size < 2) return false;
-  char tail[3] = {'\n', 0, 0};
-  const std::streamoff take = size < 3 ? 2 : 3;
-  in.seekg(size - take);
-  in.read(tail + 3 - take, take);
-  return tail[0] == '\n' && tail[1] == '0' && tail[2] == '\n';
-}
-
 class Certifier {
  public:
-  Certifier(const AAF& framework, const AttackRelation& relation, std::string directory)
-      : aaf(framework), ar(relation), dir(std::move(directory)) {}
+  Certifier(const AAF& framework, const AttackRelation& relation, CertificateFolder& into)
+      : aaf(framework), ar(relation), folder(into) {}
 
   // The witness's own lines; `file`: it is not in the answer, so it goes
   // to witness_N.txt.
@@ -118,11 +105,12 @@ class Certifier {
   // NAME.cnf and its DRAT proof NAME.drat; the claim must be unsatisfiable.
   bool obligation(const std::string& name, const std::string& claim, const Cnf& cnf) {
     if (!write(name + ".cnf", dimacs(cnf))) return false;
-    const std::string proof = (std::filesystem::path(dir) / (name + ".drat")).string();
+    const std::unique_ptr<CertificateFolder::Stream> proof = folder.create(name + ".drat", fault);
+    if (!proof) return false;
     CaDiCaL::Solver s;
     s.set("quiet", 1);
     s.set("binary", 0);
-    if (!s.trace_proof(proof.c_str())) return failed("could not write " + proof);
+    if (!s.trace_proof(proof->file(), (name + ".drat").c_str())) return failed("could not start the proof " + name + ".drat");
     add_clauses(s, cnf);
     const int result = s.solve();
     s.close_proof_trace();
@@ -130,10 +118,12 @@ class Certifier {
     if (result != 20) return failed("obligation " + name + " was not decided");
     // A formula that holds the empty clause gets an empty proof; the
     // empty clause closes every proof, so that any checker accepts it.
-    if (!ends_with_empty_clause(proof)) {
-      std::ofstream out(proof, std::ios::binary | std::ios::app);
-      out << "0\n";
-      if (!out) return failed("could not write " + proof);
+    const std::string& tail = proof->last_bytes();
+    if (tail != "0\n" && (tail.size() < 3 || tail.compare(tail.size() - 3, 3, "\n0\n") != 0))
+      std::fputs("0\n", proof->file());
+    if (const auto bad = proof->close()) {
+      fault = *bad;
+      return false;
     }
     note(name, claim + " (" + name + ".cnf, " + name + ".drat)");
     return true;
@@ -189,11 +179,10 @@ class Certifier {
   }
 
   bool write(const std::string& file, const std::string& text) {
-    const std::string path = (std::filesystem::path(dir) / file).string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) return failed("could not write " + path);
+    if (const auto bad = folder.write(file, text)) {
+      fault = *bad;
+      return false;
+    }
     return true;
   }
 
@@ -204,7 +193,7 @@ class Certifier {
 
   const AAF& aaf;
   const AttackRelation& ar;
-  const std::string dir;
+  CertificateFolder& folder;
   std::string index;
   std::string fault;
   int witnesses = 0;
@@ -296,16 +285,13 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
 
 std::optional<std::string> certify(const Task& task, bool iccma23, const AAF& aaf,
                                    const AttackRelation& ar, arg_t query, const Answer& answer,
-                                   const std::string& answer_text, const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir, ec)) return "certificate: could not create the folder " + dir;
-  Certifier c(aaf, ar, dir);
+                                   const std::string& answer_text, CertificateFolder& folder) {
+  Certifier c(aaf, ar, folder);
   c.index = "answer\t" + name_of(task) + (query >= 0 ? " of " + arg_name(aaf, query) : "") + '\n';
   if (!c.write("answer", answer_text) || !certify_answer(c, task, iccma23, query, answer) ||
       !c.write("index.txt", c.index))
     return c.fault;
-  return std::nullopt;
+  return folder.commit();
 }
 
 #endif
