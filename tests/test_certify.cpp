@@ -88,7 +88,8 @@ TEST(Certify, PlainRunsUnchangedAndWitnessesAddedOnlyToTheCertificate) {
   // The bracketed style prints no witness, so the certificate keeps it.
   EXPECT_TRUE(fs::exists(dir + "/witness_1.txt"));
   EXPECT_NE(tool::slurp(dir + "/index.txt").find("witness_1.txt\tadmissible set containing a"), std::string::npos);
-  EXPECT_TRUE(fs::exists(dir + "/maximal_1.cnf") && fs::exists(dir + "/maximal_1.drat"));
+  // Admissible is enough for a credulous PR: nothing shows it maximal.
+  EXPECT_FALSE(fs::exists(dir + "/maximal_1.cnf"));
 }
 
 // Every --certify it cannot serve ends before solving, with nothing
@@ -217,7 +218,6 @@ TEST(Certify, CheckerKeepsToTheFolder) {
       {entry(".."), "index.txt: \"..\" is no file name"},
       {entry(""), "index.txt: \"\" is no file name"},
       {link("witness_1.txt"), "certificate: witness_1.txt is a symbolic link or not a regular file"},
-      {link("maximal_1.drat"), "obligation maximal_1: maximal_1.drat is a symbolic link or not a regular file"},
   };
   for (const auto& c : cases) {
     const std::string dir = fresh_dir("cert_paths");
@@ -228,8 +228,12 @@ TEST(Certify, CheckerKeepsToTheFolder) {
     EXPECT_EQ(r.out.rfind("REJECTED ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(c.rejected), std::string::npos) << r.out;
   }
-  // The answer file itself through a link: unreadable, not believed.
+  // A proof, and the answer file itself, through a link.
   const std::string dir = fresh_dir("cert_paths");
+  ASSERT_EQ(tool::run({"-p", "SE-PR", "-f", apx, "--certify", dir}).status, 0);
+  link("maximal_1.drat")(dir);
+  EXPECT_EQ(check({"-p", "SE-PR", "-f", apx, dir}).out,
+            "REJECTED obligation maximal_1: maximal_1.drat is a symbolic link or not a regular file\n");
   ASSERT_EQ(tool::run({"-p", "SE-PR", "-f", apx, "--certify", dir}).status, 0);
   std::ofstream(dir + "/../cert_answer", std::ios::binary) << tool::slurp(dir + "/answer");
   fs::remove(dir + "/answer");

@@ -1,9 +1,12 @@
 #include "certify/certify.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "certify/cnf.h"
 #include "certify/folder.h"
+#include "core/grounded.h"
+#include "model/stop.h"
 
 #ifdef TARVIND_CERTIFY
 #include <cadical.hpp>
@@ -66,12 +69,6 @@ extension_t model_of(CaDiCaL::Solver& s, int n) {
   return e;
 }
 
-bool has(const extension_t& e, arg_t a) {
-  for (arg_t b : e)
-    if (b == a) return true;
-  return false;
-}
-
 class Certifier {
  public:
   Certifier(const AAF& framework, const AttackRelation& relation, CertificateFolder& into)
@@ -129,53 +126,79 @@ class Certifier {
     return true;
   }
 
-  // Admissible sets containing `a` such that every admissible set without
-  // `a` is a subset of one of them: each found set without `a` outside
-  // the known ones is grown to a maximal admissible set, which holds `a`
-  // unless the sceptical YES is wrong.
-  bool covering_sets(arg_t a, std::vector<extension_t>& sets) {
+  // Admissible sets S_i containing `a` such that every admissible set E
+  // without `a` holds an argument some S_i attacks: a preferred E without
+  // `a` would be compatible with one S_i (neither attacks the other, as
+  // both defend themselves) and E with S_i admissible, so E not maximal.
+  // Each round finds an E that no S_i attacks, then an admissible S with
+  // `a` that attacks nothing of E (none: E grows into a preferred
+  // extension without `a`, the answer is wrong), cut down to a small set
+  // so that its clause rules out many E at once.
+  bool compatible_sets(arg_t a, std::vector<extension_t>& sets) {
     const int n = ar.arg_cnt;
     const Cnf adm = base_cnf(ar, Base::ADMISSIBLE);
-    CaDiCaL::Solver find, grow;
-    find.set("quiet", 1);
-    grow.set("quiet", 1);
-    add_clauses(find, adm);
-    add_clauses(grow, adm);
+    CaDiCaL::Solver find, meet;
+    for (CaDiCaL::Solver* s : {&find, &meet}) {
+      s->set("quiet", 1);
+      add_clauses(*s, adm);
+    }
     find.add(-(a + 1));
     find.add(0);
-    int guard = adm.vars;
+    meet.add(a + 1);
+    meet.add(0);
+    std::vector<char> in(n, 0), hit(n, 0);
     for (;;) {
+      stop_point();
       const int found = find.solve();
       if (found == 20) return true;
-      if (found != 10) return failed("the covering sets were not decided");
-      extension_t s = model_of(find, n);
-      for (;;) {
-        const int g = ++guard;
-        std::vector<char> in(n, 0);
-        for (arg_t b : s) in[b] = 1;
-        grow.add(-g);
-        for (int b = 0; b < n; ++b)
-          if (!in[b]) grow.add(b + 1);
-        grow.add(0);
-        for (arg_t b : s) grow.assume(b + 1);
-        grow.assume(g);
-        const int bigger = grow.solve();
-        if (bigger == 10) s = model_of(grow, n);
-        grow.add(-g);
-        grow.add(0);
-        if (bigger == 20) break;
-        if (bigger != 10) return failed("a maximal admissible set was not decided");
-      }
-      if (!has(s, a))
-        return failed("the preferred extension " + set_text(aaf, s) + " lacks " + arg_name(aaf, a) +
-                      ": the answer is wrong");
-      std::vector<char> in(n, 0);
-      for (arg_t b : s) in[b] = 1;
+      if (found != 10) return failed("the compatible sets were not decided");
+      const extension_t e = model_of(find, n);
+      // No member of S attacks E.
+      for (arg_t x : e)
+        for (arg_t b : ar.attacker_set(x)) meet.assume(-(b + 1));
+      const int met = meet.solve();
+      if (met == 20)
+        return failed("the admissible set " + set_text(aaf, e) + " without " + arg_name(aaf, a) +
+                      " is attacked by every admissible set with it: the answer is wrong");
+      if (met != 10) return failed("a compatible set was not decided");
+      const extension_t s = model_of(meet, n);
+      for (arg_t x : s) in[x] = 1;
+      const extension_t t = defended_core(a, in, hit);
+      for (arg_t x : s) in[x] = 0;
+      for (arg_t x : t)
+        for (arg_t b : ar.attacked_set(x)) hit[b] = 1;
       for (int b = 0; b < n; ++b)
-        if (!in[b]) find.add(b + 1);
+        if (hit[b]) find.add(b + 1), hit[b] = 0;
       find.add(0);
-      sets.push_back(std::move(s));
+      sets.push_back(t);
     }
+  }
+
+  // An admissible subset of the admissible set `in` holding `a`: from `a`,
+  // each attacker not yet attacked gets one defender of `in`. `hit` is
+  // scratch, all 0 on entry and on return.
+  extension_t defended_core(arg_t a, const std::vector<char>& in, std::vector<char>& hit) {
+    extension_t t{a};
+    std::vector<char> taken(ar.arg_cnt, 0);
+    taken[a] = 1;
+    for (arg_t b : ar.attacked_set(a)) hit[b] = 1;
+    for (size_t i = 0; i < t.size(); ++i)
+      for (arg_t c : ar.attacker_set(t[i])) {
+        if (hit[c]) continue;
+        for (arg_t d : ar.attacker_set(c))
+          if (in[d]) {
+            if (!taken[d]) {
+              taken[d] = 1;
+              t.push_back(d);
+            }
+            for (arg_t b : ar.attacked_set(d)) hit[b] = 1;
+            break;
+          }
+      }
+    for (arg_t x : t)
+      for (arg_t b : ar.attacked_set(x)) hit[b] = 0;
+    std::sort(t.begin(), t.end());
+    return t;
   }
 
   bool write(const std::string& file, const std::string& text) {
@@ -204,6 +227,19 @@ Base base_of(Semantics s) {
   if (s == Semantics::ST) return Base::STABLE;
   if (s == Semantics::CO) return Base::COMPLETE;
   return Base::ADMISSIBLE;
+}
+
+// Whether the query's grounded label `label` decides the answer without
+// a SAT call: the grounded extension is complete and in every complete
+// extension, so IN is credulous under CO and PR and sceptical under PR and
+// ST, and OUT (attacked by it) is in no complete or stable extension. A
+// printed witness (the 2023 style) must still be checked as one.
+bool grounded_decides(const Task& task, bool iccma23, bool yes, label_t label) {
+  const Semantics s = task.semantics;
+  const bool in = label == labels::IN, out = label == labels::OUT;
+  if (task.problem == Problem::DS)
+    return yes ? in && (s == Semantics::PR || s == Semantics::ST) : out && !iccma23 && s == Semantics::PR;
+  return yes ? in && !iccma23 && (s == Semantics::CO || s == Semantics::PR) : out;
 }
 
 // Everything but the answer and the index file.
@@ -253,11 +289,17 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
     case Problem::DC:
     case Problem::DS: {
       const bool dc = task.problem == Problem::DC;
+      if (grounded_decides(task, iccma23, answer.yes, grounded_labelling(ar)[query])) {
+        c.note("grounded", "the grounded extension decides the answer; the checker computes it");
+        return true;
+      }
       if (answer.yes == dc) {
         // The witness: DC YES holds the query, DS NO lacks it.
         if (!answer.witness) return c.failed("the engine kept no witness");
+        // Some preferred extension contains an admissible set: a DC-PR
+        // witness that the answer does not print needs no maximality.
         return c.witness(*answer.witness, base, dc ? query + 1 : -(query + 1), !iccma23) &&
-               (sem != Semantics::PR || maximal(*answer.witness));
+               (sem != Semantics::PR || (dc && !iccma23) || maximal(*answer.witness));
       }
       Cnf cnf = base_cnf(ar, base);
       if (dc) {
@@ -269,13 +311,14 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
         return c.obligation("no_without_arg", "no " + what + " lacks " + a_name, cnf);
       }
       std::vector<extension_t> sets;
-      if (!c.covering_sets(query, sets)) return false;
+      if (!c.compatible_sets(query, sets)) return false;
       for (const extension_t& e : sets)
         if (!c.witness(e, Base::ADMISSIBLE, query + 1, true)) return false;
       add_lacks(cnf, query);
-      add_not_subset_of_any(cnf, n, sets);
-      return c.obligation("covered_without_arg",
-                          "every admissible set without " + a_name + " is a subset of a witness", cnf);
+      add_attacked_by_each(cnf, ar, sets);
+      return c.obligation("attacked_without_arg",
+                          "every admissible set without " + a_name + " holds, for each witness, an argument it attacks",
+                          cnf);
     }
   }
   return true;

@@ -277,6 +277,36 @@ class Check {
     return true;
   }
 
+  // One clause per set: the set of the formula holds an argument it attacks.
+  void attacked_by_each(Formula& f, const std::vector<extension_t>& sets) const {
+    std::vector<char> hit(ar.arg_cnt, 0);
+    std::vector<int> clause;
+    for (const extension_t& e : sets) {
+      for (int x : e)
+        for (int b : ar.attacked_set(x)) hit[b] = 1;
+      clause.clear();
+      for (int b = 0; b < ar.arg_cnt; ++b)
+        if (hit[b]) clause.push_back(b + 1), hit[b] = 0;
+      f.clause(clause);
+    }
+  }
+
+  // Whether the grounded extension G alone decides the answer about `a`:
+  // G is in every complete extension, so a in G is credulous under CO and
+  // PR and sceptical under PR and ST; a attacked by G is in no complete
+  // (nor stable) extension. A printed witness is checked all the same.
+  bool grounded_decides(bool yes, int a) const {
+    const Semantics s = req.task.semantics;
+    const extension_t g = grounded(ar);
+    const bool in = std::binary_search(g.begin(), g.end(), a);
+    bool out = false;
+    for (int x : g)
+      for (int b : ar.attacked_set(x)) out = out || b == a;
+    if (req.task.problem == Problem::DS)
+      return yes ? in && (s == Semantics::PR || s == Semantics::ST) : out && !req.iccma23 && s == Semantics::PR;
+    return yes ? in && !req.iccma23 && (s == Semantics::CO || s == Semantics::PR) : out;
+  }
+
   bool maximal(const extension_t& e) {
     Formula f = base_formula(ar, Base::ADMISSIBLE);
     strictly_above(f, ar.arg_cnt, e);
@@ -358,10 +388,11 @@ class Check {
       case Problem::DC:
       case Problem::DS: {
         const bool dc = p == Problem::DC;
+        if (grounded_decides(said.yes, a)) return true;
         if (said.yes == dc) {
           extension_t e;
           return the_witness(said, e) && witness(e, base, dc ? a + 1 : -(a + 1)) &&
-                 (sem != Semantics::PR || maximal(e));
+                 (sem != Semantics::PR || (dc && !req.iccma23) || maximal(e));
         }
         if (dc) {
           with_member(f, a);
@@ -369,12 +400,17 @@ class Check {
         }
         without_member(f, a);
         if (sem != Semantics::PR) return obligation("no_without_arg", f);
+        // Witnesses S_i, admissible with a, and no admissible set without
+        // a that holds nothing S_i attacks, for every i: a preferred P
+        // without a would hold nothing some S_i attacks, and attack nothing
+        // of S_i (S_i defends itself), so P with S_i would be an admissible
+        // set strictly above P.
         std::vector<extension_t> sets;
         if (!read_witness_files(sets)) return false;
         for (const extension_t& e : sets)
           if (!witness(e, Base::ADMISSIBLE, a + 1)) return false;
-        outside_each(f, n, sets);
-        return obligation("covered_without_arg", f);
+        attacked_by_each(f, sets);
+        return obligation("attacked_without_arg", f);
       }
     }
     return true;
