@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const TASKS[] = {"EE-CO", "EE-PR", "EE-ST", "EE-GR", "SE-CO", "SE-PR", "SE-ST", "SE-GR",
-                             "DC-CO", "DC-PR", "DC-ST", "DC-GR", "DS-CO", "DS-PR", "DS-ST", "DS-GR"};
+const char* const TASKS[] = {"EE-AD", "SE-AD", "DC-AD", "DS-AD", "EE-CO", "EE-PR", "EE-ST", "EE-GR",
+                             "SE-CO", "SE-PR", "SE-ST", "SE-GR", "DC-CO", "DC-PR", "DC-ST", "DC-GR",
+                             "DS-CO", "DS-PR", "DS-ST", "DS-GR"};
 
 tool::Result check(const std::vector<std::string>& args) { return tool::run_child(args, [] {}, TARVIND_CHECK_BIN); }
 
@@ -97,7 +98,7 @@ TEST(Certify, PlainRunsUnchangedAndWitnessesAddedOnlyToTheCertificate) {
 TEST(Certify, RefusesWhatItDoesNotServeBeforeSolving) {
   const std::string ex = TARVIND_EXAMPLES;
   const std::string apx = ex + "/several_preferred.apx", aba = ex + "/fork.aba";
-  const std::string tasks = "Fail: --certify serves EE, SE, DC and DS under CO, PR, ST and GR";
+  const std::string tasks = "Fail: --certify serves EE, SE, DC and DS under AD, CO, PR, ST and GR";
   const std::string folder = "Fail: --certify needs a folder: --certify DIR";
   const struct {
     std::vector<std::string> args;  // DIR stands for the certificate's folder

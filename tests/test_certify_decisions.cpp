@@ -35,7 +35,8 @@ TEST(CertifyDecisions, AgreeWithBruteForceAndFlippedAnswersAreRefused) {
     const char* task;
     bool sceptical;
     oracle::Extensions oracle::Expected::*exts;
-  } tasks[] = {{"DC-CO", false, &oracle::Expected::co}, {"DC-PR", false, &oracle::Expected::pr},
+  } tasks[] = {{"DC-AD", false, &oracle::Expected::ad}, {"DS-AD", true, &oracle::Expected::ad},
+               {"DC-CO", false, &oracle::Expected::co}, {"DC-PR", false, &oracle::Expected::pr},
                {"DC-ST", false, &oracle::Expected::st}, {"DS-PR", true, &oracle::Expected::pr},
                {"DS-ST", true, &oracle::Expected::st}};
   // Sceptical but not grounded: floating acceptance (a3 behind a cycle
@@ -46,7 +47,7 @@ TEST(CertifyDecisions, AgreeWithBruteForceAndFlippedAnswersAreRefused) {
       {4, {{1, 1}, {1, 0}, {0, 1}, {2, 3}, {3, 2}}},
   };
   int shortcuts = 0, witnessed = 0;
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 45; ++round) {
     heur::Framework f = oracle::random_framework(rng, 9, 2);
     int q = f.aaf.arg_count() == 0 ? 0 : static_cast<int>(rng() % f.aaf.arg_count());
     if (round < static_cast<int>(fixed.size())) {

@@ -366,7 +366,7 @@ void print_usage() {
          "  -H EXPR       heuristic expression ordering the labelling search\n"
          "  -d LEVEL      diagnostics on stderr (2 also dumps the heuristic)\n"
          "  --certify DIR write a certificate of the answer into DIR (SAT engine;\n"
-         "                EE, SE, DC, DS under CO, PR, ST, GR); tarvind-check checks it\n"
+         "                EE, SE, DC, DS under AD, CO, PR, ST, GR); tarvind-check checks it\n"
          "  -pred FILE    prediction file; -t THRESHOLD (default 0.35),\n"
          "                -predH MODE (MLPred, MLPredYES, MLPredNO)\n"
          "On i23 input the answer follows the ICCMA 2023 rules and stdout holds\n"

@@ -20,10 +20,11 @@ std::optional<std::string> certify_refusal(Engine engine, Semantics semantics) {
   (void)semantics;
   return std::string("--certify needs CaDiCaL's proofs; this build links another IPASIR library");
 #else
-  if (engine == Engine::SAT && (semantics == Semantics::CO || semantics == Semantics::PR ||
-                                semantics == Semantics::ST || semantics == Semantics::GR))
+  if (engine == Engine::SAT && (semantics == Semantics::AD || semantics == Semantics::CO ||
+                                semantics == Semantics::PR || semantics == Semantics::ST ||
+                                semantics == Semantics::GR))
     return std::nullopt;
-  return std::string("--certify serves EE, SE, DC and DS under CO, PR, ST and GR with --engine sat");
+  return std::string("--certify serves EE, SE, DC and DS under AD, CO, PR, ST and GR with --engine sat");
 #endif
 }
 
@@ -231,15 +232,15 @@ Base base_of(Semantics s) {
 
 // Whether the query's grounded label `label` decides the answer without
 // a SAT call: the grounded extension is complete and in every complete
-// extension, so IN is credulous under CO and PR and sceptical under PR and
-// ST, and OUT (attacked by it) is in no complete or stable extension. A
+// extension, so IN is credulous under AD, CO and PR and sceptical under PR
+// and ST, and OUT (attacked by it) is in no admissible set. A
 // printed witness (the 2023 style) must still be checked as one.
 bool grounded_decides(const Task& task, bool iccma23, bool yes, label_t label) {
   const Semantics s = task.semantics;
   const bool in = label == labels::IN, out = label == labels::OUT;
   if (task.problem == Problem::DS)
     return yes ? in && (s == Semantics::PR || s == Semantics::ST) : out && !iccma23 && s == Semantics::PR;
-  return yes ? in && !iccma23 && (s == Semantics::CO || s == Semantics::PR) : out;
+  return yes ? in && !iccma23 && s != Semantics::ST : out;
 }
 
 // Everything but the answer and the index file.

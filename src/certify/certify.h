@@ -17,7 +17,7 @@
 namespace tarvind {
 
 // Why --certify cannot serve the task on `engine`, said before solving:
-// it serves EE, SE, DC and DS under CO, PR, ST and GR on the SAT engine,
+// it serves EE, SE, DC and DS under AD, CO, PR, ST and GR on the SAT engine,
 // and only in a build with CaDiCaL's proofs.
 std::optional<std::string> certify_refusal(Engine engine, Semantics semantics);
 

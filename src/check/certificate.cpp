@@ -292,9 +292,9 @@ class Check {
   }
 
   // Whether the grounded extension G alone decides the answer about `a`:
-  // G is in every complete extension, so a in G is credulous under CO and
-  // PR and sceptical under PR and ST; a attacked by G is in no complete
-  // (nor stable) extension. A printed witness is checked all the same.
+  // G is in every complete extension, so a in G is credulous under AD, CO
+  // and PR and sceptical under PR and ST; a attacked by G is in no
+  // admissible set. A printed witness is checked all the same.
   bool grounded_decides(bool yes, int a) const {
     const Semantics s = req.task.semantics;
     const extension_t g = grounded(ar);
@@ -304,7 +304,7 @@ class Check {
       for (int b : ar.attacked_set(x)) out = out || b == a;
     if (req.task.problem == Problem::DS)
       return yes ? in && (s == Semantics::PR || s == Semantics::ST) : out && !req.iccma23 && s == Semantics::PR;
-    return yes ? in && !req.iccma23 && (s == Semantics::CO || s == Semantics::PR) : out;
+    return yes ? in && !req.iccma23 && s != Semantics::ST : out;
   }
 
   bool maximal(const extension_t& e) {

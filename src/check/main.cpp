@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
   const auto problem = problem_named(task.substr(0, 2));
   const auto semantics = task.size() > 3 && task[2] == '-' ? semantics_named(task.substr(3)) : std::nullopt;
   if (!problem || !semantics ||
-      !(*semantics == Semantics::CO || *semantics == Semantics::PR || *semantics == Semantics::ST ||
-        *semantics == Semantics::GR))
-    return fail("task " + task + ": certificates are of EE, SE, DC and DS under CO, PR, ST and GR");
+      !(*semantics == Semantics::AD || *semantics == Semantics::CO || *semantics == Semantics::PR ||
+        *semantics == Semantics::ST || *semantics == Semantics::GR))
+    return fail("task " + task + ": certificates are of EE, SE, DC and DS under AD, CO, PR, ST and GR");
   const std::optional<Format> fmt =
       format.empty() ? format_of_name(without_compression(file)) : format_named(format);
   if (!fmt) return fail("unknown format of " + file);
