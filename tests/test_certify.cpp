@@ -111,7 +111,7 @@ TEST(Certify, RefusesWhatItDoesNotServeBeforeSolving) {
       {{"-p", "DC-PR", "-f", apx, "-a", "*", "--certify", "DIR"}, "Fail: --certify does not serve -a '*'"},
       {{"-p", "SE-PR", "-f", apx, "--dot", "--certify", "DIR"}, "Fail: --certify does not serve --dot"},
       {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify", "DIR", "--dot"}, "Fail: --certify does not serve --dot"},
-      {{"-p", "DC-CO", "-f", aba, "-a", "1", "--certify", "DIR"}, "Fail: --certify does not serve ABA input"},
+      {{"-p", "DC-CO", "-f", aba, "-a", "1", "--certify"}, folder},
       {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify", ""}, folder},
       {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify"}, folder},
       {{"-p", "DC-PR", "-f", apx, "--certify", "-a", "a"}, folder},
@@ -273,8 +273,9 @@ TEST(Certify, CheckerFailsOnUnreadableInput) {
       {{"-p", "EE-SST", "-f", apx, empty}, "Fail: task EE-SST"},
       {{"-p", "DC-PR", "-f", apx, empty}, "Fail: -a is needed"},
       {{"-p", "EE-PR", "-f", apx}, "Fail: -p, -f and the certificate's folder are needed"},
-      {{"-p", "DC-CO", "-f", std::string(TARVIND_EXAMPLES) + "/fork.aba", "-a", "1", empty},
-       "fork.aba: certificates of ABA frameworks are not checked"},
+      {{"-p", "DC-CO", "-f", std::string(TARVIND_EXAMPLES) + "/fork.aba", "-a", "9", empty},
+       "Fail: no atom is numbered \"9\""},
+      {{"-p", "DC-CO", "-f", std::string(TARVIND_EXAMPLES) + "/fork.aba", "-a", "1", empty}, "Fail: could not read"},
   };
   for (const auto& c : cases) {
     const auto r = check(c.args);

@@ -62,10 +62,11 @@ std::optional<Engine> aba_engine(const Options& o) {
     fail("--dot draws abstract frameworks only");
     return std::nullopt;
   }
-  if (!o.certify_dir.empty()) {
-    fail("--certify does not serve ABA input: certificates are of abstract frameworks");
-    return std::nullopt;
-  }
+  if (!o.certify_dir.empty() && o.semantics && aba_serves(*o.semantics))
+    if (const auto refusal = certify_refusal(Engine::SAT, *o.semantics)) {
+      fail(*refusal);
+      return std::nullopt;
+    }
   if (o.semantics && !aba_serves(*o.semantics)) {
     std::string names;
     for (const Semantics s : ABA_SEMANTICS) names += (names.empty() ? "" : ", ") + std::string(name_of(s));

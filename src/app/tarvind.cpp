@@ -190,6 +190,13 @@ bool run_aba_task(const Options& o, Run& run) {
       return false;
     }
   }
+  // A folder that cannot take the certificate fails before solving.
+  CertificateFolder certificate;
+  if (!o.certify_dir.empty())
+    if (const auto bad = certificate.open(o.certify_dir)) {
+      fail(*bad);
+      return false;
+    }
   AbaSolver::Config cfg;
   cfg.statistics = o.debug();
   run.aba_solver = std::make_unique<AbaSolver>(aba, *o.semantics, cfg);
@@ -201,6 +208,15 @@ bool run_aba_task(const Options& o, Run& run) {
   else if (!writer.query(problem, answer)) return false;
   std::cout << writer.text();
   clock.stop("algorithm");
+  if (!o.certify_dir.empty()) {
+    std::cout.flush();
+    if (const auto fault = certify_aba(Task{problem, *o.semantics}, aba, query ? *query : -1, answer, writer.text(),
+                                       certificate)) {
+      fail(*fault);
+      return false;
+    }
+    clock.stop("certificate");
+  }
   return true;
 }
 

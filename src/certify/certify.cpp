@@ -1,8 +1,10 @@
 #include "certify/certify.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
+#include "certify/aba_cnf.h"
 #include "certify/cnf.h"
 #include "certify/folder.h"
 #include "core/grounded.h"
@@ -32,6 +34,11 @@ std::optional<std::string> certify_refusal(Engine engine, Semantics semantics) {
 
 std::optional<std::string> certify(const Task&, bool, const AAF&, const AttackRelation&, arg_t,
                                    const Answer&, const std::string&, CertificateFolder&) {
+  return std::string("--certify needs CaDiCaL's proofs; this build links another IPASIR library");
+}
+
+std::optional<std::string> certify_aba(const Task&, const ABAF&, atom_t, const Answer&, const std::string&,
+                                       CertificateFolder&) {
   return std::string("--certify needs CaDiCaL's proofs; this build links another IPASIR library");
 }
 
@@ -74,25 +81,43 @@ class Certifier {
  public:
   Certifier(const AAF& framework, const AttackRelation& relation, CertificateFolder& into)
       : aaf(framework), ar(relation), folder(into) {}
+  // On ABA input: sets of assumptions, atoms named by their numbers.
+  Certifier(const ABAF& framework, CertificateFolder& into) : aaf(no_aaf()), ar(no_ar()), folder(into), aba(&framework) {}
+
+  std::string name(arg_t a) const { return aba ? std::to_string(a + 1) : arg_name(aaf, a); }
+  std::string text(const extension_t& e) const {
+    if (!aba) return set_text(aaf, e);
+    std::string out = "[";
+    for (size_t i = 0; i < e.size(); ++i) out += (i ? "," : "") + name(e[i]);
+    return out + "]";
+  }
 
   // The witness's own lines; `file`: it is not in the answer, so it goes
   // to witness_N.txt.
   bool witness(const extension_t& e, Base base, int extra, bool file) {
-    const std::string name = (file ? "witness_" : "extension_") + std::to_string(++witnesses);
-    Cnf cnf = base_cnf(ar, base);
+    const std::string file_name = (file ? "witness_" : "extension_") + std::to_string(++witnesses);
     std::string claim = std::string(base == Base::ADMISSIBLE ? "admissible set" : base_name(base)) +
                         (base == Base::ADMISSIBLE ? "" : " extension");
-    if (extra > 0) add_contains(cnf, extra - 1), claim += " containing " + arg_name(aaf, extra - 1);
-    if (extra < 0) add_lacks(cnf, -extra - 1), claim += " without " + arg_name(aaf, -extra - 1);
-    if (!satisfied_by(cnf, ar, e))
-      return failed("the answer's " + set_text(aaf, e) + " is no " + claim);
-    if (file) {
-      std::string text;
-      for (arg_t a : e) text += arg_name(aaf, a) + '\n';
-      if (!write(name + ".txt", text)) return false;
+    if (extra > 0) claim += (aba ? " deriving " : " containing ") + name(extra - 1);
+    if (extra < 0) claim += (aba ? " not deriving " : " without ") + name(-extra - 1);
+    bool holds;
+    if (aba) {
+      holds = aba_violation(*aba, base, e).empty() &&
+              (extra == 0 || aba_derives(*aba, e, std::abs(extra) - 1) == (extra > 0));
+    } else {
+      Cnf cnf = base_cnf(ar, base);
+      if (extra > 0) add_contains(cnf, extra - 1);
+      if (extra < 0) add_lacks(cnf, -extra - 1);
+      holds = satisfied_by(cnf, ar, e);
     }
-    last = file ? name + ".txt" : name;
-    index += last + '\t' + claim + ": " + set_text(aaf, e) + '\n';
+    if (!holds) return failed("the answer's " + text(e) + " is no " + claim);
+    if (file) {
+      std::string lines;
+      for (arg_t a : e) lines += name(a) + '\n';
+      if (!write(file_name + ".txt", lines)) return false;
+    }
+    last = file ? file_name + ".txt" : file_name;
+    index += last + '\t' + claim + ": " + text(e) + '\n';
     return true;
   }
 
@@ -215,9 +240,74 @@ class Certifier {
     return false;
   }
 
+  static const AAF& no_aaf() {
+    static const AAF none;
+    return none;
+  }
+  static const AttackRelation& no_ar() {
+    static const AttackRelation none(no_aaf());
+    return none;
+  }
+
+  // Preferred extensions P_i, each deriving `q`, such that every admissible
+  // set not deriving q is a subset of one: a preferred extension not
+  // deriving q would be one of them. Each found set outside the known ones
+  // is grown to a maximal admissible set.
+  bool aba_covering_sets(atom_t q, std::vector<extension_t>& sets) {
+    const Cnf adm = aba_base_cnf(*aba, Base::ADMISSIBLE);
+    const std::vector<atom_t> as = aba->assumptions();
+    CaDiCaL::Solver find, grow;
+    for (CaDiCaL::Solver* s : {&find, &grow}) {
+      s->set("quiet", 1);
+      add_clauses(*s, adm);
+    }
+    find.add(-(q + 1));
+    find.add(0);
+    const auto members = [&](CaDiCaL::Solver& s) {
+      extension_t e;
+      for (atom_t a : as)
+        if (s.val(a + 1) > 0) e.push_back(a);
+      return e;
+    };
+    int guard = adm.vars;
+    std::vector<char> in(aba->atom_cnt(), 0);
+    for (;;) {
+      stop_point();
+      const int found = find.solve();
+      if (found == 20) return true;
+      if (found != 10) return failed("the covering sets were not decided");
+      extension_t s = members(find);
+      for (;;) {
+        const int g = ++guard;
+        for (atom_t a : s) in[a] = 1;
+        grow.add(-g);
+        for (atom_t a : as)
+          if (!in[a]) grow.add(a + 1);
+        grow.add(0);
+        for (atom_t a : s) grow.assume(a + 1), in[a] = 0;
+        grow.assume(g);
+        const int bigger = grow.solve();
+        if (bigger == 10) s = members(grow);
+        grow.add(-g);
+        grow.add(0);
+        if (bigger == 20) break;
+        if (bigger != 10) return failed("a maximal admissible set was not decided");
+      }
+      if (!aba_derives(*aba, s, q))
+        return failed("the preferred extension " + text(s) + " does not derive " + name(q) + ": the answer is wrong");
+      for (atom_t a : s) in[a] = 1;
+      for (atom_t a : as)
+        if (!in[a]) find.add(a + 1);
+      find.add(0);
+      for (atom_t a : s) in[a] = 0;
+      sets.push_back(std::move(s));
+    }
+  }
+
   const AAF& aaf;
   const AttackRelation& ar;
   CertificateFolder& folder;
+  const ABAF* aba = nullptr;
   std::string index;
   std::string fault;
   int witnesses = 0;
@@ -325,7 +415,80 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
   return true;
 }
 
+// The same on ABA input, whose answers always print their witnesses.
+bool certify_aba_answer(Certifier& c, const Task& task, atom_t query, const Answer& answer) {
+  const ABAF& f = *c.aba;
+  const Semantics sem = task.semantics;
+  const Base base = base_of(sem);
+  const std::string what = sem == Semantics::PR ? "admissible set" : std::string(base_name(base)) + " set";
+  if (sem == Semantics::GR || (sem == Semantics::CO && task.problem != Problem::EE &&
+                               task.problem != Problem::DC)) {
+    if (answer.witness && !c.witness(*answer.witness, Base::COMPLETE, 0, false)) return false;
+    for (const extension_t& e : answer.extensions)
+      if (!c.witness(e, Base::COMPLETE, 0, false)) return false;
+    c.note("grounded", "the grounded extension decides the answer; the checker computes it");
+    return true;
+  }
+  const auto maximal = [&](const extension_t& e) {
+    Cnf cnf = aba_base_cnf(f, Base::ADMISSIBLE);
+    aba_add_strict_superset(cnf, f, e);
+    return c.obligation("maximal_" + std::to_string(c.witnesses), "no admissible set strictly contains " + c.last, cnf);
+  };
+  Cnf cnf = aba_base_cnf(f, base);
+  switch (task.problem) {
+    case Problem::EE: {
+      for (const extension_t& e : answer.extensions)
+        if (!c.witness(e, base, 0, false) || (sem == Semantics::PR && !maximal(e))) return false;
+      if (sem == Semantics::PR) {
+        aba_add_not_subset_of_any(cnf, f, answer.extensions);
+        return c.obligation("covered", "every admissible set is a subset of an extension of the answer", cnf);
+      }
+      aba_add_differs_from_each(cnf, f, answer.extensions);
+      return c.obligation("no_other", "no " + what + " differs from each extension of the answer", cnf);
+    }
+    case Problem::SE:
+      if (!answer.extensions.empty())
+        return c.witness(answer.extensions.front(), base, 0, false) &&
+               (sem != Semantics::PR || maximal(answer.extensions.front()));
+      return c.obligation("no_stable", "no stable set", cnf);
+    case Problem::DC:
+    case Problem::DS: {
+      const bool dc = task.problem == Problem::DC;
+      const std::string q = c.name(query);
+      if (answer.yes == dc) {
+        if (!answer.witness) return c.failed("the engine kept no witness");
+        return c.witness(*answer.witness, base, dc ? query + 1 : -(query + 1), false) &&
+               (sem != Semantics::PR || maximal(*answer.witness));
+      }
+      if (dc) {
+        add_contains(cnf, query);
+        return c.obligation("no_with_arg", "no " + what + " derives " + q, cnf);
+      }
+      add_lacks(cnf, query);
+      if (sem != Semantics::PR) return c.obligation("no_without_arg", "no " + what + " fails to derive " + q, cnf);
+      std::vector<extension_t> sets;
+      if (!c.aba_covering_sets(query, sets)) return false;
+      for (const extension_t& e : sets)
+        if (!c.witness(e, Base::ADMISSIBLE, query + 1, true)) return false;
+      aba_add_not_subset_of_any(cnf, f, sets);
+      return c.obligation("covered_without_arg",
+                          "every admissible set not deriving " + q + " is a subset of a witness", cnf);
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> certify_aba(const Task& task, const ABAF& aba, atom_t query, const Answer& answer,
+                                       const std::string& answer_text, CertificateFolder& folder) {
+  Certifier c(aba, folder);
+  c.index = "answer\t" + name_of(task) + (query >= 0 ? " of " + c.name(query) : "") + '\n';
+  if (!c.write("answer", answer_text) || !certify_aba_answer(c, task, query, answer) ||
+      !c.write("index.txt", c.index))
+    return c.fault;
+  return folder.commit();
+}
 
 std::optional<std::string> certify(const Task& task, bool iccma23, const AAF& aaf,
                                    const AttackRelation& ar, arg_t query, const Answer& answer,

@@ -13,6 +13,7 @@
 #include "certify/folder.h"
 #include "core/task.h"
 #include "model/AAF.h"
+#include "model/aba.h"
 
 namespace tarvind {
 
@@ -29,5 +30,10 @@ std::optional<std::string> certify_refusal(Engine engine, Semantics semantics);
 std::optional<std::string> certify(const Task& task, bool iccma23, const AAF& aaf,
                                    const AttackRelation& ar, arg_t query, const Answer& answer,
                                    const std::string& answer_text, CertificateFolder& folder);
+
+// The same for a flat ABA framework: sets of assumptions, the query an
+// atom (derived or not), the answer in the ICCMA style.
+std::optional<std::string> certify_aba(const Task& task, const ABAF& aba, atom_t query, const Answer& answer,
+                                       const std::string& answer_text, CertificateFolder& folder);
 
 }  // namespace tarvind

@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "check/aba_semantics.h"
 #include "check/cnf.h"
 #include "check/drat.h"
 #include "check/semantics.h"
@@ -90,6 +91,11 @@ class Check {
       : ar(relation), req(request), names(argument_names(aaf)) {
     for (size_t i = 0; i < names.size(); ++i) ids.emplace(names[i], static_cast<int>(i));
   }
+  // On ABA input: sets of assumptions, atoms named by their numbers.
+  Check(const AbaModel& model, const CheckRequest& request)
+      : ar(no_relation()), req(request), names(atom_names(model.fw.atom_cnt())), aba(&model) {
+    for (size_t i = 0; i < names.size(); ++i) ids.emplace(names[i], static_cast<int>(i));
+  }
 
   CheckResult run() {
     std::string text, index;
@@ -123,6 +129,7 @@ class Check {
     for (const std::string& w : words) {
       const auto it = ids.find(w);
       if (it == ids.end()) return reject("answer: no argument is named \"" + w + "\"");
+      if (aba && !aba->fw.is_assumption(it->second)) return reject("answer: " + w + " is no assumption");
       s.push_back(it->second);
     }
     std::sort(s.begin(), s.end());
@@ -254,14 +261,14 @@ class Check {
   // `member`: a+1 the set must hold a, -(a+1) it must lack a, 0 neither.
   bool witness(const extension_t& e, Base base, int member) {
     const std::string label = "witness " + std::to_string(++witnesses) + " " + set_text(e);
-    const std::string why = violation(ar, base, e, names);
+    const std::string why = aba ? aba->violation(base, e) : violation(ar, base, e, names);
     if (!why.empty()) {
       const char* what = base == Base::STABLE ? "stable" : base == Base::COMPLETE ? "complete" : "admissible";
       return reject(label + ": not " + what + ": " + why);
     }
-    const bool holds = member != 0 && std::binary_search(e.begin(), e.end(), std::abs(member) - 1);
-    if (member > 0 && !holds) return reject(label + ": lacks " + names[member - 1]);
-    if (member < 0 && holds) return reject(label + ": holds " + names[-member - 1]);
+    const bool holds = member != 0 && has(e, std::abs(member) - 1);
+    if (member > 0 && !holds) return reject(label + ":" + lacks_word() + names[member - 1]);
+    if (member < 0 && holds) return reject(label + ":" + holds_word() + names[-member - 1]);
     return true;
   }
 
@@ -307,9 +314,37 @@ class Check {
     return yes ? in && !req.iccma23 && s != Semantics::ST : out;
   }
 
+  // Whether the set holds a, or on ABA input derives it.
+  bool has(const extension_t& e, int a) const {
+    return aba ? aba->theory(e)[a] != 0 : std::binary_search(e.begin(), e.end(), a);
+  }
+
+  static const AttackRelation& no_relation() {
+    static const AAF none;
+    static const AttackRelation empty(none);
+    return empty;
+  }
+  static std::vector<std::string> atom_names(int n) {
+    std::vector<std::string> out;
+    for (int p = 0; p < n; ++p) out.push_back(std::to_string(p + 1));
+    return out;
+  }
+
+  // The base formula and the claims' clauses, on either kind of input.
+  Formula formula(Base base) const { return aba ? aba->formula(base) : base_formula(ar, base); }
+  void outside(Formula& f, const std::vector<extension_t>& es) const {
+    if (aba) aba->outside_each(f, es);
+    else outside_each(f, ar.arg_cnt, es);
+  }
+  void unlike(Formula& f, const std::vector<extension_t>& es) const {
+    if (aba) aba->unlike_each(f, es);
+    else unlike_each(f, ar.arg_cnt, es);
+  }
+
   bool maximal(const extension_t& e) {
-    Formula f = base_formula(ar, Base::ADMISSIBLE);
-    strictly_above(f, ar.arg_cnt, e);
+    Formula f = formula(Base::ADMISSIBLE);
+    if (aba) aba->strictly_above(f, e);
+    else strictly_above(f, ar.arg_cnt, e);
     return obligation("maximal_" + std::to_string(witnesses), f);
   }
 
@@ -346,18 +381,22 @@ class Check {
     return true;
   }
 
+  // On ABA input the sets are of assumptions and the query an atom, in
+  // a set when the set derives it.
   bool verify(const Said& said) {
-    const int n = ar.arg_cnt;
     const Problem p = req.task.problem;
     const Semantics sem = req.task.semantics;
     const int a = req.query;
     if (sem == Semantics::GR || (sem == Semantics::CO && (p == Problem::SE || p == Problem::DS))) {
-      const extension_t g = grounded(ar);
+      const extension_t g = aba ? aba->grounded() : grounded(ar);
       if (p == Problem::DC || p == Problem::DS) {
-        const bool in = std::binary_search(g.begin(), g.end(), a);
-        if (said.yes != in) return reject("answer: the grounded extension " + set_text(g) + (in ? " holds " : " lacks ") + names[a]);
-        if (said.witness && *said.witness != g) return reject("answer: the witness is not the grounded extension " + set_text(g));
-        return true;
+        const bool in = has(g, a);
+        if (said.yes != in)
+          return reject("answer: the grounded extension " + set_text(g) + (in ? holds_word() : lacks_word()) + names[a]);
+        if (said.witness && sem == Semantics::GR && *said.witness != g)
+          return reject("answer: the witness is not the grounded extension " + set_text(g));
+        // DS-CO NO: any complete extension without a shows it.
+        return !said.witness || sem == Semantics::GR || witness(*said.witness, Base::COMPLETE, -(a + 1));
       }
       if (sem == Semantics::CO)
         return said.extensions.empty() ? reject("answer: NO, but the grounded extension is complete")
@@ -367,17 +406,17 @@ class Check {
       return true;
     }
     const Base base = sem == Semantics::ST ? Base::STABLE : sem == Semantics::CO ? Base::COMPLETE : Base::ADMISSIBLE;
-    Formula f = base_formula(ar, base);
+    Formula f = formula(base);
     switch (p) {
       case Problem::EE:
         if (!distinct(said.extensions)) return false;
         for (const extension_t& e : said.extensions)
           if (!witness(e, base, 0) || (sem == Semantics::PR && !maximal(e))) return false;
         if (sem == Semantics::PR) {
-          outside_each(f, n, said.extensions);
+          outside(f, said.extensions);
           return obligation("covered", f);
         }
-        unlike_each(f, n, said.extensions);
+        unlike(f, said.extensions);
         return obligation("no_other", f);
       case Problem::SE:
         if (said.extensions.empty()) {
@@ -388,7 +427,7 @@ class Check {
       case Problem::DC:
       case Problem::DS: {
         const bool dc = p == Problem::DC;
-        if (grounded_decides(said.yes, a)) return true;
+        if (!aba && grounded_decides(said.yes, a)) return true;
         if (said.yes == dc) {
           extension_t e;
           return the_witness(said, e) && witness(e, base, dc ? a + 1 : -(a + 1)) &&
@@ -400,15 +439,24 @@ class Check {
         }
         without_member(f, a);
         if (sem != Semantics::PR) return obligation("no_without_arg", f);
+        std::vector<extension_t> sets;
+        if (!read_witness_files(sets)) return false;
+        for (const extension_t& e : sets)
+          if (!witness(e, Base::ADMISSIBLE, a + 1)) return false;
+        if (aba) {
+          // Preferred witnesses deriving a that every admissible set not
+          // deriving it is a subset of: a preferred P not deriving a would
+          // be one of them. (Compatibility does not carry over: two sets
+          // that attack nothing of each other may derive an attack
+          // together.)
+          outside(f, sets);
+          return obligation("covered_without_arg", f);
+        }
         // Witnesses S_i, admissible with a, and no admissible set without
         // a that holds nothing S_i attacks, for every i: a preferred P
         // without a would hold nothing some S_i attacks, and attack nothing
         // of S_i (S_i defends itself), so P with S_i would be an admissible
         // set strictly above P.
-        std::vector<extension_t> sets;
-        if (!read_witness_files(sets)) return false;
-        for (const extension_t& e : sets)
-          if (!witness(e, Base::ADMISSIBLE, a + 1)) return false;
         attacked_by_each(f, sets);
         return obligation("attacked_without_arg", f);
       }
@@ -416,16 +464,29 @@ class Check {
     return true;
   }
 
+  const char* holds_word() const { return aba ? " derives " : " holds "; }
+  const char* lacks_word() const { return aba ? " does not derive " : " lacks "; }
+
   const AttackRelation& ar;
   const CheckRequest& req;
   const std::vector<std::string> names;
   std::unordered_map<std::string, int> ids;  // first argument of each name
+  const AbaModel* aba = nullptr;
   std::vector<std::string> witness_files;
   int witnesses = 0;
   std::string failure;
 };
 
 }  // namespace
+
+CheckResult check_aba_certificate(const ABAF& aba, const CheckRequest& req) {
+  try {
+    const AbaModel model(aba);
+    return Check(model, req).run();
+  } catch (const std::bad_alloc&) {
+    return {CheckResult::Kind::UNREADABLE, "out of memory"};
+  }
+}
 
 CheckResult check_certificate(const AAF& aaf, const AttackRelation& ar, const CheckRequest& req) {
   try {

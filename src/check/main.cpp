@@ -9,6 +9,7 @@
 #include <string>
 
 #include "check/certificate.h"
+#include "io/aba.h"
 #include "io/format.h"
 #include "io/i23.h"
 #include "io/input.h"
@@ -21,6 +22,45 @@ namespace {
 int fail(const std::string& why) {
   std::cerr << "Fail: " << why << '\n';
   return 1;
+}
+
+// The verdict's line and the exit status.
+int report(const CheckResult& r) {
+  if (r.kind == CheckResult::Kind::UNREADABLE) return fail(r.message);
+  if (r.kind == CheckResult::Kind::REJECTED) {
+    std::cout << "REJECTED " << r.message << '\n';
+    return 1;
+  }
+  std::cout << "VERIFIED\n";
+  return 0;
+}
+
+// The ABA branch: read the framework, name the atom, check.
+int check_aba(Problem problem, Semantics semantics, const std::string& file, const std::string& query,
+              const std::string& dir) {
+  ABAF aba;
+  const std::unique_ptr<std::streambuf> buf = open_input(file);
+  if (!buf) return fail("could not open " + file);
+  std::istream in(buf.get());
+  in.exceptions(std::ios::badbit);
+  std::optional<std::string> fault;
+  try {
+    fault = parseABA(aba, in);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  if (fault) return fail(file + ": " + *fault);
+  CheckRequest req;
+  req.task = {problem, semantics};
+  req.iccma23 = true;
+  req.dir = dir;
+  if (is_query(problem)) {
+    if (query.empty()) return fail("-a is needed for " + std::string(name_of(problem)));
+    for (int p = 0; p < aba.atom_cnt() && req.query < 0; ++p)
+      if (std::to_string(p + 1) == query) req.query = p;
+    if (req.query < 0) return fail("no atom is numbered \"" + query + "\"");
+  }
+  return report(check_aba_certificate(aba, req));
 }
 
 const char* const USAGE = "usage: tarvind-check -p TASK -f FILE [-fo apx|tgf|i23] [-a ARGUMENT] DIR";
@@ -57,7 +97,7 @@ int main(int argc, char** argv) {
   const std::optional<Format> fmt =
       format.empty() ? format_of_name(without_compression(file)) : format_named(format);
   if (!fmt) return fail("unknown format of " + file);
-  if (*fmt == Format::ABA) return fail(file + ": certificates of ABA frameworks are not checked (tarvind --certify writes none)");
+  if (*fmt == Format::ABA) return check_aba(*problem, *semantics, file, query, dir);
 
   AAF aaf;
   const std::unique_ptr<std::streambuf> buf = open_input(file);
@@ -84,12 +124,5 @@ int main(int argc, char** argv) {
       if (names[i] == query) req.query = static_cast<int>(i);
     if (req.query < 0) return fail("no argument is named \"" + query + "\"");
   }
-  const CheckResult r = check_certificate(aaf, ar, req);
-  if (r.kind == CheckResult::Kind::UNREADABLE) return fail(r.message);
-  if (r.kind == CheckResult::Kind::REJECTED) {
-    std::cout << "REJECTED " << r.message << '\n';
-    return 1;
-  }
-  std::cout << "VERIFIED\n";
-  return 0;
+  return report(check_certificate(aaf, ar, req));
 }
