@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "aba_brute_force.h"
+#include "check/aba_semantics.h"
+#include "sat/ipasir.h"
 #include "tool.h"
 
 namespace {
@@ -114,4 +116,35 @@ TEST(CertifyAba, AgreesWithBruteForceAndRefusesFlippedAnswers) {
     }
   }
   EXPECT_GT(obligations, 0);
+}
+
+// The checker's encoder is exact: with the assumptions fixed to a set, the
+// base formula is satisfiable exactly when the set is admissible, complete
+// or stable (cyclic rules too, where ranks order the derivations).
+TEST(CertifyAba, EncoderModelsAreExactlyTheSets) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 150; ++round) {
+    const ABAF f = aba_oracle::random_framework(rng, 2 + static_cast<int>(rng() % 9), 0.45);
+    const aba_oracle::Expected truth = aba_oracle::brute_force(f);
+    const AbaModel model(f);
+    const std::vector<atom_t> as = f.assumptions();
+    for (const auto& [base, sets] : {std::pair<Base, const aba_oracle::Extensions*>{Base::ADMISSIBLE, &truth.ad},
+                                     {Base::COMPLETE, &truth.co},
+                                     {Base::STABLE, &truth.st}}) {
+      const Formula formula = model.formula(base);
+      void* sat = ipasir_init();
+      for (int l : formula.lits) ipasir_add(sat, l);
+      for (std::uint32_t mask = 0; mask < (std::uint32_t{1} << as.size()); ++mask) {
+        extension_t e;
+        for (size_t i = 0; i < as.size(); ++i) {
+          const bool in = mask >> i & 1u;
+          ipasir_assume(sat, in ? as[i] + 1 : -(as[i] + 1));
+          if (in) e.push_back(as[i]);
+        }
+        EXPECT_EQ(ipasir_solve(sat) == 10, sets->count(e) == 1)
+            << static_cast<int>(base) << " " << aba_oracle::show(e) << "\n" << aba_oracle::to_text(f);
+      }
+      ipasir_release(sat);
+    }
+  }
 }

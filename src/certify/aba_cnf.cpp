@@ -1,6 +1,7 @@
 #include "certify/aba_cnf.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 namespace tarvind {
@@ -77,18 +78,27 @@ void cyclic_parts(const ABAF& f, std::vector<int>& part, std::vector<int>& size)
   }
 }
 
+// Bits of a rank below `size`: 0 for one atom (a rule through its own
+// head never supports it).
+int rank_bits(int size) {
+  int bits = 0;
+  while ((1 << bits) < size) ++bits;
+  return bits;
+}
+
 // One copy's derivation over atom variables first+p: bodies, support,
-// ranks; new variables from cnf.vars on.
+// binary ranks; new variables from cnf.vars on.
 void add_copy(Cnf& cnf, const ABAF& f, int first, const std::vector<int>& part, const std::vector<int>& size) {
   const int n = f.atom_cnt(), rules = f.rule_cnt();
   const auto v = [first](atom_t p) { return first + p; };
-  std::vector<int> beta(rules, 0), sigma(rules, 0), rank_base(n, 0);
+  std::vector<int> beta(rules, 0), sigma(rules, 0), rank_base(n, 0), width(n, 0);
   for (int r = 0; r < rules; ++r)
     if (f.body_size(r) > 0) beta[r] = ++cnf.vars;
   for (int p = 0; p < n; ++p)
     if (part[p] >= 0) {
-      rank_base[p] = cnf.vars;  // rank(p) >= i: rank_base[p] + i, i = 1 .. size-1
-      cnf.vars += size[part[p]] - 1;
+      width[p] = rank_bits(size[part[p]]);
+      rank_base[p] = cnf.vars;  // bit j (0 the highest): rank_base[p] + 1 + j
+      cnf.vars += width[p];
     }
   const auto in_part = [&](int r, atom_t q) { return part[f.head(r)] >= 0 && part[q] == part[f.head(r)]; };
   for (int r = 0; r < rules; ++r)
@@ -119,8 +129,8 @@ void add_copy(Cnf& cnf, const ABAF& f, int first, const std::vector<int>& part, 
     cnf.lit(v(h));
     cnf.end();
   }
-  // Support: a derived atom has a rule that derives it, ranked below it
-  // inside its cyclic part.
+  // Support: a derived atom has a rule that derives it, its body ranked
+  // below it inside its cyclic part.
   std::vector<std::vector<int>> by_head(n);
   for (int r = 0; r < rules; ++r) by_head[f.head(r)].push_back(r);
   for (int p = 0; p < n; ++p) {
@@ -129,30 +139,39 @@ void add_copy(Cnf& cnf, const ABAF& f, int first, const std::vector<int>& part, 
     for (int r : by_head[p]) cnf.lit(sigma[r] ? sigma[r] : beta[r]);
     cnf.end();
   }
-  for (int p = 0; p < n; ++p)
-    if (part[p] >= 0)
-      for (int i = 1; i + 1 <= size[part[p]] - 1; ++i) {
-        cnf.lit(-(rank_base[p] + i + 1));
-        cnf.lit(rank_base[p] + i);
-        cnf.end();
-      }
+  const auto clause = [&cnf](std::initializer_list<int> lits) {
+    for (int l : lits) cnf.lit(l);
+    cnf.end();
+  };
   for (int r = 0; r < rules; ++r) {
     if (!sigma[r]) continue;
     const atom_t h = f.head(r);
-    const int top = size[part[h]] - 1;  // ranks 0 .. top
-    cnf.lit(-sigma[r]);
-    cnf.lit(beta[r]);
-    cnf.end();
-    cnf.lit(-sigma[r]);
-    if (top >= 1) cnf.lit(rank_base[h] + 1);
-    cnf.end();
+    const int w = width[h];
+    clause({-sigma[r], beta[r]});
     for (const atom_t* b = f.body_begin(r); b != f.body_end(r); ++b) {
       if (!in_part(r, *b)) continue;
-      for (int i = 1; i <= top; ++i) {
-        cnf.lit(-sigma[r]);
-        cnf.lit(-(rank_base[*b] + i));
-        if (i + 1 <= top) cnf.lit(rank_base[h] + i + 1);
-        cnf.end();
+      if (w == 0) {
+        clause({-sigma[r]});
+        continue;
+      }
+      // rank(q) < rank(h): t_j, the first bit where they differ is j with
+      // q's 0 and h's 1; e_j, they agree on bits 0..j.
+      const auto qb = [&](int j) { return rank_base[*b] + 1 + j; };
+      const auto hb = [&](int j) { return rank_base[h] + 1 + j; };
+      const int t = cnf.vars, e = cnf.vars + w;
+      cnf.vars += 2 * w - 1;
+      cnf.lit(-sigma[r]);
+      for (int j = 0; j < w; ++j) cnf.lit(t + 1 + j);
+      cnf.end();
+      for (int j = 0; j < w; ++j) {
+        clause({-(t + 1 + j), -qb(j)});
+        clause({-(t + 1 + j), hb(j)});
+        if (j > 0) clause({-(t + 1 + j), e + j});
+      }
+      for (int j = 0; j + 1 < w; ++j) {
+        clause({-(e + 1 + j), -qb(j), hb(j)});
+        clause({-(e + 1 + j), qb(j), -hb(j)});
+        if (j > 0) clause({-(e + 1 + j), e + j});
       }
     }
   }

@@ -4,9 +4,9 @@
 // in Th(S) (for an assumption: in S); the admissible and complete bases add
 // n+p+1 for Th(U), U the assumptions S does not attack. Each copy has a
 // variable per rule body (rule order), then for the atoms of cyclic rule
-// parts unary ranks that order their derivations, then a variable per
-// rule whose body meets its head's part: so every model derives exactly
-// Th of its assumptions. See tarvind-check's copy for the clause order.
+// parts binary ranks that order their derivations, then a variable per
+// rule whose body meets its head's part, then the rank comparisons: so
+// every model derives exactly Th of its assumptions. See tarvind-check's copy for the clause order.
 #pragma once
 
 #include <vector>

@@ -9,9 +9,9 @@ namespace tarvind {
 //   stable, n+p+1 the same for U, the assumptions S does not attack; then
 //   per copy (S's first): one per rule with a body, in rule order; for
 //   each atom of a cyclic part of the rule graph (body atom to head, parts
-//   of two atoms or more, or with a rule holding its head), by atom,
-//   size-1 unary rank bits "rank >= i"; one per rule whose body meets its
-//   head's part, in rule order.
+//   of two atoms or more, or with a rule holding its head), by atom, the
+//   bits of its rank, highest first; one per rule whose body meets its
+//   head's part, in rule order; the comparisons' own, as they come.
 //   clauses: S's derivation; unless stable, U's definition (per assumption
 //   a: u_a if a has no contrary, else u_a | x_c and -u_a | -x_c) and U's
 //   derivation; conflict-free (-x_a | -x_c); unless stable, defence
@@ -19,11 +19,12 @@ namespace tarvind {
 //   an assumption without contrary).
 //   a derivation: per rule, a fact (h), else -b_r | v_q per body atom,
 //   b_r | -v_q..., -b_r | v_h; per atom that is no assumption and no fact:
-//   -v_p | s_r... over its rules (s_r the rank variable where it has one,
-//   else b_r); rank order -r_{p,i+1} | r_{p,i}; per ranked rule: -s_r | b_r,
-//   -s_r | r_{h,1} (just -s_r when the part has one atom), and per body
-//   atom q in the part, i = 1..size-1: -s_r | -r_{q,i} | r_{h,i+1} (the last
-//   bit dropped at the top).
+//   -v_p | s_r... over its rules (s_r the ranked variable where it has one,
+//   else b_r); per ranked rule: -s_r | b_r, and per body atom q in the
+//   part, rank(q) < rank(h) on w = bits of the part's size - 1 (none for
+//   one atom: then just -s_r), with fresh variables l_1..l_w, e_1..e_{w-1}:
+//   -s_r | l_1 .. l_w; per j: -l_j | -q_j, -l_j | h_j, -l_j | e_{j-1};
+//   per j < w: -e_j | -q_j | h_j, -e_j | q_j | -h_j, -e_j | e_{j-1}.
 
 AbaModel::AbaModel(const ABAF& f) : fw(f), assumptions(f.assumptions()) {
   // Cyclic parts: Kosaraju on the graph body atom -> head, both passes
@@ -149,13 +150,14 @@ extension_t AbaModel::grounded() const {
 
 void AbaModel::derivation(Formula& f, int first) const {
   const int n = fw.atom_cnt(), rules = fw.rule_cnt();
-  std::vector<int> body(rules, 0), ranked(rules, 0), bits(n, 0);
+  std::vector<int> body(rules, 0), ranked(rules, 0), bits(n, 0), width(n, 0);
   for (int r = 0; r < rules; ++r)
     if (fw.body_size(r) > 0) body[r] = ++f.vars;
   for (int p = 0; p < n; ++p)
     if (loop[p] >= 0) {
+      while ((1 << width[p]) < loop_size[loop[p]]) ++width[p];
       bits[p] = f.vars;
-      f.vars += loop_size[loop[p]] - 1;
+      f.vars += width[p];
     }
   const auto same_loop = [&](int r, int q) { return loop[q] >= 0 && loop[q] == loop[fw.head(r)]; };
   for (int r = 0; r < rules; ++r)
@@ -184,19 +186,34 @@ void AbaModel::derivation(Formula& f, int first) const {
     c.insert(c.end(), support[p].begin(), support[p].end());
     f.clause(c);
   }
-  for (int p = 0; p < n; ++p)
-    if (loop[p] >= 0)
-      for (int i = 2; i <= loop_size[loop[p]] - 1; ++i) f.clause({-(bits[p] + i), bits[p] + i - 1});
   for (int r = 0; r < rules; ++r) {
     if (!ranked[r]) continue;
-    const int h = fw.head(r), top = loop_size[loop[h]] - 1;
-    f.clause({-ranked[r], body[r]});
-    f.clause(top >= 1 ? std::vector<int>{-ranked[r], bits[h] + 1} : std::vector<int>{-ranked[r]});
-    for (const atom_t* b = fw.body_begin(r); b != fw.body_end(r); ++b)
-      if (same_loop(r, *b))
-        for (int i = 1; i <= top; ++i)
-          f.clause(i < top ? std::vector<int>{-ranked[r], -(bits[*b] + i), bits[h] + i + 1}
-                           : std::vector<int>{-ranked[r], -(bits[*b] + i)});
+    const int h = fw.head(r), w = width[h], s = ranked[r];
+    f.clause({-s, body[r]});
+    for (const atom_t* b = fw.body_begin(r); b != fw.body_end(r); ++b) {
+      if (!same_loop(r, *b)) continue;
+      if (w == 0) {
+        f.clause({-s});
+        continue;
+      }
+      // rank(q) < rank(h) in binary, highest bit first: less_j, they first
+      // differ at bit j, q's 0 and h's 1; equal_j, they agree up to bit j.
+      const int q = *b, less = f.vars, equal = f.vars + w;
+      f.vars += 2 * w - 1;
+      std::vector<int> some{-s};
+      for (int j = 1; j <= w; ++j) some.push_back(less + j);
+      f.clause(some);
+      for (int j = 1; j <= w; ++j) {
+        f.clause({-(less + j), -(bits[q] + j)});
+        f.clause({-(less + j), bits[h] + j});
+        if (j > 1) f.clause({-(less + j), equal + j - 1});
+      }
+      for (int j = 1; j < w; ++j) {
+        f.clause({-(equal + j), -(bits[q] + j), bits[h] + j});
+        f.clause({-(equal + j), bits[q] + j, -(bits[h] + j)});
+        if (j > 1) f.clause({-(equal + j), equal + j - 1});
+      }
+    }
   }
 }
 
