@@ -164,6 +164,8 @@ class Check {
   // readings is refused. `list`: "[S,S,...]" (EE), else one set "S".
   // Counts readings from each position backwards, at most 2.
   bool bracketed_sets(const std::string& t, bool list, std::vector<std::vector<std::string>>& sets) {
+    if (std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.find_first_of(",[]") != std::string::npos; }))
+      return plain_sets(t, list, sets);
     const size_t len = t.size();
     size_t longest = 0;
     for (const std::string& n : names) longest = std::max(longest, n.size());
@@ -215,6 +217,27 @@ class Check {
       if (!list || at(i) == ']') return true;
       ++i;  // the ',' between sets
     }
+  }
+
+  // The same where no name holds ',', '[' or ']': split at them.
+  bool plain_sets(const std::string& t, bool list, std::vector<std::vector<std::string>>& sets) {
+    std::string body = t;
+    if (list) {
+      if (body.size() < 2 || body.front() != '[' || body.back() != ']') return reject("answer: not a list of extensions");
+      body = body.substr(1, body.size() - 2);
+    }
+    size_t i = 0;
+    while (i < body.size()) {
+      const size_t close = body.find(']', i);
+      if (body[i] != '[' || close == std::string::npos) return reject("answer: not a list of extensions");
+      const std::string inner = body.substr(i + 1, close - i - 1);
+      sets.push_back(inner.empty() ? std::vector<std::string>() : split(inner, ','));
+      i = close + 1;
+      if (i < body.size() && body[i++] != ',') return reject("answer: not a list of extensions");
+      if (i == body.size() && body.back() == ',') return reject("answer: not a list of extensions");
+    }
+    if (!list && sets.size() != 1) return reject("answer: not one extension");
+    return true;
   }
 
   bool w_line(const std::string& line, extension_t& s) {
