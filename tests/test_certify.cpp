@@ -168,6 +168,12 @@ TEST(Certify, TamperedCertificatesAreRejected) {
        "witness 1 [a]: not stable"},
       {"SE-GR", several, "", [&](const std::string& d) { put(d + "/answer", "[a]\n"); },
        "answer: not the grounded extension []"},
+      // [b] is admissible, but not maximal: [b,c] holds it.
+      {"EE-PR", several, "", [&](const std::string& d) {
+         std::string a = tool::slurp(d + "/answer");
+         put(d + "/answer", a.substr(0, a.size() - 2) + ",[b]]\n");
+       },
+       "answer: [b] is a subset of [b,c]"},
       {"EE-CO", several, "", [&](const std::string& d) {
          std::string a = tool::slurp(d + "/answer");
          put(d + "/answer", a.substr(0, a.size() - 2) + ",[]]\n");

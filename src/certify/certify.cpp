@@ -362,8 +362,10 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
   switch (task.problem) {
     case Problem::EE: {
       for (const extension_t& e : answer.extensions)
-        if (!c.witness(e, base, 0, false) || (sem == Semantics::PR && !maximal(e))) return false;
+        if (!c.witness(e, base, 0, false)) return false;
       Cnf cnf = base_cnf(ar, base);
+      // Each extension is maximal by `covered` and the checker's own test
+      // that none is a subset of another: no obligation each.
       if (sem == Semantics::PR) {
         add_not_subset_of_any(cnf, n, answer.extensions);
         return c.obligation("covered", "every admissible set is a subset of an extension of the answer", cnf);
@@ -438,7 +440,7 @@ bool certify_aba_answer(Certifier& c, const Task& task, atom_t query, const Answ
   switch (task.problem) {
     case Problem::EE: {
       for (const extension_t& e : answer.extensions)
-        if (!c.witness(e, base, 0, false) || (sem == Semantics::PR && !maximal(e))) return false;
+        if (!c.witness(e, base, 0, false)) return false;
       if (sem == Semantics::PR) {
         aba_add_not_subset_of_any(cnf, f, answer.extensions);
         return c.obligation("covered", "every admissible set is a subset of an extension of the answer", cnf);

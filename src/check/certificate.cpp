@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <unordered_map>
@@ -398,6 +399,34 @@ class Check {
     return true;
   }
 
+  // No set strictly inside another: for each, the sets holding all of its
+  // members, by intersecting the lists of sets per member (the shortest
+  // first, until only itself is left).
+  bool incomparable(const std::vector<extension_t>& sets) {
+    const int k = static_cast<int>(sets.size());
+    std::vector<std::vector<int>> holding(names.size());
+    for (int i = 0; i < k; ++i)
+      for (int x : sets[i]) holding[x].push_back(i);
+    std::vector<int> cand, next;
+    for (int i = 0; i < k; ++i) {
+      const extension_t& e = sets[i];
+      if (e.empty()) {
+        if (k > 1) return reject("answer: " + set_text(e) + " is a subset of another extension");
+        continue;
+      }
+      const int first = *std::min_element(e.begin(), e.end(), [&](int x, int y) { return holding[x].size() < holding[y].size(); });
+      cand = holding[first];
+      for (size_t m = 0; m < e.size() && cand.size() > 1; ++m) {
+        next.clear();
+        std::set_intersection(cand.begin(), cand.end(), holding[e[m]].begin(), holding[e[m]].end(), std::back_inserter(next));
+        cand.swap(next);
+      }
+      for (int j : cand)
+        if (j != i) return reject("answer: " + set_text(e) + " is a subset of " + set_text(sets[j]));
+    }
+    return true;
+  }
+
   bool distinct(std::vector<extension_t> sets) {
     std::sort(sets.begin(), sets.end());
     if (std::adjacent_find(sets.begin(), sets.end()) != sets.end()) return reject("answer: an extension is listed twice");
@@ -434,8 +463,13 @@ class Check {
       case Problem::EE:
         if (!distinct(said.extensions)) return false;
         for (const extension_t& e : said.extensions)
-          if (!witness(e, base, 0) || (sem == Semantics::PR && !maximal(e))) return false;
+          if (!witness(e, base, 0)) return false;
         if (sem == Semantics::PR) {
+          // Every admissible set within a listed one (covered), none listed
+          // within another: then an admissible S above a listed E would lie
+          // in a listed E' above E, so each listed one is preferred, and
+          // each preferred one, within a listed one, is listed.
+          if (!incomparable(said.extensions)) return false;
           outside(f, said.extensions);
           return obligation("covered", f);
         }
