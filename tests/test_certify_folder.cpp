@@ -187,8 +187,10 @@ TEST(CertifyFolder, NamesTheFileThatCouldNotBeWritten) {
   const auto old_files = listing(dir);
   // Each limit lets the files before the named one through.
   uintmax_t below = 0;
+  std::vector<std::string> tried;
   for (const auto& [name, size] : sizes) {
     if (size <= below) continue;
+    tried.push_back(name);
     const rlim_t limit = below + (size - below) / 2;
     const auto r = tool::run_child(task, [limit] {
       signal(SIGXFSZ, SIG_IGN);
@@ -202,4 +204,6 @@ TEST(CertifyFolder, NamesTheFileThatCouldNotBeWritten) {
     EXPECT_EQ(listing(dir), old_files) << name;
     below = std::max(below, size);
   }
+  // The proof, the largest file here, is among them.
+  EXPECT_NE(std::find(tried.begin(), tried.end(), "no_other.drat"), tried.end());
 }
