@@ -52,7 +52,8 @@ TEST(CertifyAba, AgreesWithBruteForceAndRefusesFlippedAnswers) {
               {"PR", &aba_oracle::Expected::pr},
               {"ST", &aba_oracle::Expected::st},
               {"GR", nullptr}};
-  int obligations = 0;
+  int obligations = 0, shortcuts = 0;
+  const auto p_is_query = [](const char* p) { return p[0] == 'D'; };
   for (int round = 0; round < 16; ++round) {
     const ABAF f = aba_oracle::random_framework(rng, 2 + static_cast<int>(rng() % 7), 0.5);
     const aba_oracle::Expected truth = aba_oracle::brute_force(f);
@@ -70,7 +71,9 @@ TEST(CertifyAba, AgreesWithBruteForceAndRefusesFlippedAnswers) {
         ASSERT_EQ(made.status, 0) << task << "\n" << aba_oracle::to_text(f) << made.err;
         const auto verdict = check({"-p", task, "-f", file, "-a", arg, dir});
         ASSERT_EQ(verdict.out, "VERIFIED\n") << task << "\n" << aba_oracle::to_text(f) << verdict.err;
-        obligations += tool::slurp(dir + "/index.txt").find(".drat)") != std::string::npos;
+        const std::string index = tool::slurp(dir + "/index.txt");
+        obligations += index.find(".drat)") != std::string::npos;
+        shortcuts += (p_is_query(problem) && std::string(s.sem) != "GR" && index.find("\ngrounded\t") != std::string::npos);
         // The answer, from the oracle, and one it must refuse.
         std::string expected, wrong;
         const std::string p = problem;
@@ -116,6 +119,7 @@ TEST(CertifyAba, AgreesWithBruteForceAndRefusesFlippedAnswers) {
     }
   }
   EXPECT_GT(obligations, 0);
+  EXPECT_GT(shortcuts, 0);
 }
 
 // The checker's encoder is exact: with the assumptions fixed to a set, the

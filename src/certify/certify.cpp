@@ -7,6 +7,7 @@
 #include "certify/aba_cnf.h"
 #include "certify/cnf.h"
 #include "certify/folder.h"
+#include "core/aba_grounded.h"
 #include "core/grounded.h"
 #include "model/stop.h"
 
@@ -417,6 +418,22 @@ bool certify_answer(Certifier& c, const Task& task, bool iccma23, arg_t query, c
   return true;
 }
 
+// Whether the grounded extension G decides an ABA answer that prints no
+// witness: G is in every complete extension (preferred and stable ones
+// too), so what Th(G) holds every one of them derives, and an assumption
+// whose contrary Th(G) holds is in no admissible set.
+bool aba_grounded_decides(const ABAF& f, const Task& task, bool yes, atom_t q) {
+  const Semantics s = task.semantics;
+  const bool ds = task.problem == Problem::DS;
+  if (ds ? !(yes && (s == Semantics::PR || s == Semantics::ST)) : yes || !f.is_assumption(q) || f.contrary(q) < 0)
+    return false;
+  AbaDefence defence(f);
+  const std::vector<char> g = defence.closure(std::vector<char>(f.atom_cnt(), 0));
+  std::vector<char> th;
+  defence.derivation.derive(g, th);
+  return ds ? th[q] != 0 : th[f.contrary(q)] != 0;
+}
+
 // The same on ABA input, whose answers always print their witnesses.
 bool certify_aba_answer(Certifier& c, const Task& task, atom_t query, const Answer& answer) {
   const ABAF& f = *c.aba;
@@ -457,6 +474,10 @@ bool certify_aba_answer(Certifier& c, const Task& task, atom_t query, const Answ
     case Problem::DS: {
       const bool dc = task.problem == Problem::DC;
       const std::string q = c.name(query);
+      if (aba_grounded_decides(f, task, answer.yes, query)) {
+        c.note("grounded", "the grounded extension decides the answer; the checker computes it");
+        return true;
+      }
       if (answer.yes == dc) {
         if (!answer.witness) return c.failed("the engine kept no witness");
         return c.witness(*answer.witness, base, dc ? query + 1 : -(query + 1), false) &&

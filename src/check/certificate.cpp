@@ -365,6 +365,20 @@ class Check {
     else unlike_each(f, ar.arg_cnt, es);
   }
 
+  // The same on ABA input, where the answer prints every witness: what
+  // Th(G) holds is derived by every complete extension (DS-PR, DS-ST YES),
+  // and an assumption whose contrary Th(G) holds is in no admissible set
+  // (DC NO).
+  bool aba_grounded_decides(bool yes, int q) const {
+    const Semantics s = req.task.semantics;
+    const bool ds = req.task.problem == Problem::DS;
+    const ABAF& f = aba->fw;
+    if (ds ? !(yes && (s == Semantics::PR || s == Semantics::ST)) : yes || !f.is_assumption(q) || f.contrary(q) < 0)
+      return false;
+    const std::vector<char> th = aba->theory(aba->grounded());
+    return ds ? th[q] != 0 : th[f.contrary(q)] != 0;
+  }
+
   bool maximal(const extension_t& e) {
     Formula f = formula(Base::ADMISSIBLE);
     if (aba) aba->strictly_above(f, e);
@@ -484,7 +498,7 @@ class Check {
       case Problem::DC:
       case Problem::DS: {
         const bool dc = p == Problem::DC;
-        if (!aba && grounded_decides(said.yes, a)) return true;
+        if (aba ? aba_grounded_decides(said.yes, a) : grounded_decides(said.yes, a)) return true;
         if (said.yes == dc) {
           extension_t e;
           return the_witness(said, e) && witness(e, base, dc ? a + 1 : -(a + 1)) &&
