@@ -152,3 +152,44 @@ TEST(CertifyAba, EncoderModelsAreExactlyTheSets) {
     }
   }
 }
+
+// The compatible witnesses of a PR sceptical YES carry over to flat ABA:
+// admissible sets S_i deriving q such that every admissible set not
+// deriving q holds an assumption each S_i attacks. Sound on random lists
+// of witnesses, and complete with all admissible sets deriving q.
+TEST(CertifyAba, CompatibleWitnessesDecideScepticalPreferred) {
+  std::mt19937 rng(13);
+  int shown = 0;  // sceptical, with admissible sets not deriving q to refute
+  for (int round = 0; round < 200; ++round) {
+    const ABAF f = aba_oracle::random_framework(rng, 2 + static_cast<int>(rng() % 8), 0.5);
+    const aba_oracle::Expected truth = aba_oracle::brute_force(f);
+    for (atom_t q = 0; q < f.atom_cnt(); ++q) {
+      std::vector<extension_t> with, without;
+      for (const extension_t& e : truth.ad) (aba_oracle::theory(f, e)[q] ? with : without).push_back(e);
+      const auto refuted = [&](const std::vector<extension_t>& witnesses) {
+        for (const extension_t& e : without) {
+          bool all = true;
+          for (const extension_t& s : witnesses) {
+            const std::vector<char> th = aba_oracle::theory(f, s);
+            bool one = false;
+            for (atom_t a : e) one = one || (f.contrary(a) >= 0 && th[f.contrary(a)]);
+            all = all && one;
+          }
+          if (all) return false;
+        }
+        return true;
+      };
+      bool sceptical = true;
+      for (const extension_t& p : truth.pr) sceptical = sceptical && aba_oracle::theory(f, p)[q];
+      EXPECT_EQ(refuted(with), sceptical) << q + 1 << "\n" << aba_oracle::to_text(f);
+      shown += sceptical && !without.empty();
+      std::vector<extension_t> some;
+      for (const extension_t& s : with)
+        if (rng() % 3 == 0) some.push_back(s);
+      if (refuted(some)) {
+        EXPECT_TRUE(sceptical) << q + 1 << "\n" << aba_oracle::to_text(f);
+      }
+    }
+  }
+  EXPECT_GT(shown, 20);
+}

@@ -265,6 +265,16 @@ void aba_add_differs_from_each(Cnf& cnf, const ABAF& f, const std::vector<extens
   }
 }
 
+void aba_add_attacked_by_each(Cnf& cnf, const ABAF& f, const std::vector<extension_t>& es) {
+  const std::vector<atom_t> as = f.assumptions();
+  for (const extension_t& e : es) {
+    const std::vector<char> th = theory(f, e);
+    for (atom_t a : as)
+      if (attacked(f, th, a)) cnf.lit(a + 1);
+    cnf.end();
+  }
+}
+
 std::string aba_violation(const ABAF& f, Base base, const extension_t& e) {
   const std::vector<char> th = theory(f, e);
   std::vector<char> in(f.atom_cnt(), 0);

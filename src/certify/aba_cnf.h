@@ -25,6 +25,8 @@ Cnf aba_base_cnf(const ABAF& f, Base base);
 void aba_add_strict_superset(Cnf& cnf, const ABAF& f, const extension_t& e);
 void aba_add_not_subset_of_any(Cnf& cnf, const ABAF& f, const std::vector<extension_t>& es);
 void aba_add_differs_from_each(Cnf& cnf, const ABAF& f, const std::vector<extension_t>& es);
+// One clause per set of `es`: the set holds an assumption es[i] attacks.
+void aba_add_attacked_by_each(Cnf& cnf, const ABAF& f, const std::vector<extension_t>& es);
 
 // Empty when the set of assumptions `e` is admissible, complete or stable
 // as `base` says; else what breaks it.

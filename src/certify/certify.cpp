@@ -250,58 +250,63 @@ class Certifier {
     return none;
   }
 
-  // Preferred extensions P_i, each deriving `q`, such that every admissible
-  // set not deriving q is a subset of one: a preferred extension not
-  // deriving q would be one of them. Each found set outside the known ones
-  // is grown to a maximal admissible set.
-  bool aba_covering_sets(atom_t q, std::vector<extension_t>& sets) {
+  // The same compatible sets on ABA input: admissible S_i deriving `q`
+  // such that every admissible set not deriving q holds an assumption
+  // each S_i attacks. Two admissible sets that attack nothing of each
+  // other are conflict-free together (an attack by the union on one of
+  // them would need a counter-attack, on the other), so admissible
+  // together, as on abstract frameworks. Each round: E not deriving q and
+  // attacked by no S_i, then S deriving q that attacks nothing of E (none:
+  // E grows into a preferred extension not deriving q), cut down greedily.
+  bool aba_compatible_sets(atom_t q, std::vector<extension_t>& sets) {
     const Cnf adm = aba_base_cnf(*aba, Base::ADMISSIBLE);
     const std::vector<atom_t> as = aba->assumptions();
-    CaDiCaL::Solver find, grow;
-    for (CaDiCaL::Solver* s : {&find, &grow}) {
+    CaDiCaL::Solver find, meet;
+    for (CaDiCaL::Solver* s : {&find, &meet}) {
       s->set("quiet", 1);
       add_clauses(*s, adm);
     }
     find.add(-(q + 1));
     find.add(0);
+    meet.add(q + 1);
+    meet.add(0);
     const auto members = [&](CaDiCaL::Solver& s) {
       extension_t e;
       for (atom_t a : as)
         if (s.val(a + 1) > 0) e.push_back(a);
       return e;
     };
-    int guard = adm.vars;
-    std::vector<char> in(aba->atom_cnt(), 0);
+    AbaDerivation derivation(*aba);
+    std::vector<char> in(aba->atom_cnt(), 0), th;
     for (;;) {
       stop_point();
       const int found = find.solve();
       if (found == 20) return true;
-      if (found != 10) return failed("the covering sets were not decided");
-      extension_t s = members(find);
-      for (;;) {
-        const int g = ++guard;
-        for (atom_t a : s) in[a] = 1;
-        grow.add(-g);
-        for (atom_t a : as)
-          if (!in[a]) grow.add(a + 1);
-        grow.add(0);
-        for (atom_t a : s) grow.assume(a + 1), in[a] = 0;
-        grow.assume(g);
-        const int bigger = grow.solve();
-        if (bigger == 10) s = members(grow);
-        grow.add(-g);
-        grow.add(0);
-        if (bigger == 20) break;
-        if (bigger != 10) return failed("a maximal admissible set was not decided");
+      if (found != 10) return failed("the compatible sets were not decided");
+      const extension_t e = members(find);
+      for (atom_t a : e)
+        if (aba->contrary(a) >= 0) meet.assume(-(aba->contrary(a) + 1));
+      const int met = meet.solve();
+      if (met == 20)
+        return failed("the admissible set " + text(e) + " not deriving " + name(q) +
+                      " is attacked by every admissible set deriving it: the answer is wrong");
+      if (met != 10) return failed("a compatible set was not decided");
+      extension_t t = members(meet);
+      // Drop what the set can do without: each drop keeps it admissible
+      // and deriving q, and a smaller set attacks less, ruling out more.
+      for (size_t i = 0; i < t.size();) {
+        extension_t fewer = t;
+        fewer.erase(fewer.begin() + static_cast<long>(i));
+        if (aba_violation(*aba, Base::ADMISSIBLE, fewer).empty() && aba_derives(*aba, fewer, q)) t = std::move(fewer);
+        else ++i;
       }
-      if (!aba_derives(*aba, s, q))
-        return failed("the preferred extension " + text(s) + " does not derive " + name(q) + ": the answer is wrong");
-      for (atom_t a : s) in[a] = 1;
+      for (atom_t a : t) in[a] = 1;
+      derivation.derive(in, th);
+      for (atom_t a : t) in[a] = 0;
       for (atom_t a : as)
-        if (!in[a]) find.add(a + 1);
+        if (aba->contrary(a) >= 0 && th[aba->contrary(a)]) find.add(a + 1);
       find.add(0);
-      for (atom_t a : s) in[a] = 0;
-      sets.push_back(std::move(s));
+      sets.push_back(std::move(t));
     }
   }
 
@@ -490,12 +495,13 @@ bool certify_aba_answer(Certifier& c, const Task& task, atom_t query, const Answ
       add_lacks(cnf, query);
       if (sem != Semantics::PR) return c.obligation("no_without_arg", "no " + what + " fails to derive " + q, cnf);
       std::vector<extension_t> sets;
-      if (!c.aba_covering_sets(query, sets)) return false;
+      if (!c.aba_compatible_sets(query, sets)) return false;
       for (const extension_t& e : sets)
         if (!c.witness(e, Base::ADMISSIBLE, query + 1, true)) return false;
-      aba_add_not_subset_of_any(cnf, f, sets);
-      return c.obligation("covered_without_arg",
-                          "every admissible set not deriving " + q + " is a subset of a witness", cnf);
+      aba_add_attacked_by_each(cnf, f, sets);
+      return c.obligation("attacked_without_arg",
+                          "every admissible set not deriving " + q + " holds, for each witness, an assumption it attacks",
+                          cnf);
     }
   }
   return true;

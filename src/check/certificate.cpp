@@ -308,8 +308,19 @@ class Check {
     return true;
   }
 
-  // One clause per set: the set of the formula holds an argument it attacks.
+  // One clause per set: the set of the formula holds an argument (an
+  // assumption) it attacks.
   void attacked_by_each(Formula& f, const std::vector<extension_t>& sets) const {
+    if (aba) {
+      for (const extension_t& e : sets) {
+        const std::vector<char> th = aba->theory(e);
+        std::vector<int> clause;
+        for (int a : aba->fw.assumptions())
+          if (aba->fw.contrary(a) >= 0 && th[aba->fw.contrary(a)]) clause.push_back(a + 1);
+        f.clause(clause);
+      }
+      return;
+    }
     std::vector<char> hit(ar.arg_cnt, 0);
     std::vector<int> clause;
     for (const extension_t& e : sets) {
@@ -514,20 +525,15 @@ class Check {
         if (!read_witness_files(sets)) return false;
         for (const extension_t& e : sets)
           if (!witness(e, Base::ADMISSIBLE, a + 1)) return false;
-        if (aba) {
-          // Preferred witnesses deriving a that every admissible set not
-          // deriving it is a subset of: a preferred P not deriving a would
-          // be one of them. (Compatibility does not carry over: two sets
-          // that attack nothing of each other may derive an attack
-          // together.)
-          outside(f, sets);
-          return obligation("covered_without_arg", f);
-        }
         // Witnesses S_i, admissible with a, and no admissible set without
         // a that holds nothing S_i attacks, for every i: a preferred P
         // without a would hold nothing some S_i attacks, and attack nothing
         // of S_i (S_i defends itself), so P with S_i would be an admissible
-        // set strictly above P.
+        // set strictly above P. On ABA input "with" is "deriving" and the
+        // attacks are on assumptions; the argument holds there too, as two
+        // admissible sets that attack nothing of each other are
+        // conflict-free together (an attack of the union on a member of
+        // one would need a counter-attack of that one on the other).
         attacked_by_each(f, sets);
         return obligation("attacked_without_arg", f);
       }
