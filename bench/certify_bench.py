@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Cost of certificates: for each case of a reference table (instance, task,
 query argument), the wall time of a plain SAT-engine run, of the same run
-with --certify, and of tarvind-check on the certificate; one table per
-family with the median ratios (certify / plain, check / certify).
+with --certify, and of tarvind-check on the certificate, and the
+certificate's files and bytes; one table per family with the medians and
+totals (certify / plain, check / certify).
 
     bench/certify_bench.py ../shared/benchmarks/reference-times.tsv \
         --tasks DC-PR,DS-PR,SE-ST,EE-PR --max-fastest 10 --timeout 120
@@ -61,20 +62,22 @@ def main():
             base = [tarvind, "-p", task, "-f", path, "--engine", "sat"] + q
             plain, rc, out = timed(base, a.timeout)
             if plain is None or rc != 0:
-                rows.append((family, name, task, plain, None, None, "plain %s" % rc))
+                rows.append((family, name, task, plain, None, None, "plain %s" % rc, 0, 0))
                 continue
             cdir = os.path.join(work, "cert")
             shutil.rmtree(cdir, ignore_errors=True)
             cert, rc, _ = timed(base + ["--certify", cdir], a.timeout)
             if cert is None or rc != 0:
-                rows.append((family, name, task, plain, cert, None, "certify %s" % rc))
+                rows.append((family, name, task, plain, cert, None, "certify %s" % rc, 0, 0))
                 continue
+            files = os.listdir(cdir)
+            size = sum(os.path.getsize(os.path.join(cdir, f)) for f in files)
             chk, rc, verdict = timed([check, "-p", task, "-f", path] + q + [cdir], a.timeout)
             status = "ok" if rc == 0 and verdict.strip() == "VERIFIED" else "check %s %s" % (rc, verdict.strip())
-            rows.append((family, name, task, plain, cert, chk, status))
-            print("%-16s %-40s %s plain %.3f certify %.3f check %s %s" % (
-                family, name[:40], task, plain, cert, "-" if chk is None else "%.3f" % chk, status),
-                file=sys.stderr, flush=True)
+            rows.append((family, name, task, plain, cert, chk, status, len(files), size))
+            print("%-16s %-40s %s plain %.3f certify %.3f check %s files %d bytes %d %s" % (
+                family, name[:40], task, plain, cert, "-" if chk is None else "%.3f" % chk, len(files), size,
+                status), file=sys.stderr, flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -84,8 +87,8 @@ def main():
     all_cert, all_check = [], []
     for family in sorted({r[0] for r in rows}):
         print("\n## %s\n" % family)
-        print("| task | cases | plain s (median) | certify s (median) | check s (median) | certify/plain (median) | check/certify (median) | failed |")
-        print("| --- | --- | --- | --- | --- | --- | --- | --- |")
+        print("| task | cases | plain s (median) | certify s (median) | check s (median) | certify/plain (median) | check/certify (median) | files (median) | KB (total) | failed |")
+        print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
         for task in tasks:
             rs = [r for r in rows if r[0] == family and r[2] == task]
             if not rs:
@@ -97,9 +100,10 @@ def main():
             rk = [r[5] / max(r[4], 1e-3) for r in ok]
             all_cert += rc
             all_check += rk
-            print("| %s | %d | %s | %s | %s | %s | %s | %d |" % (
+            print("| %s | %d | %s | %s | %s | %s | %s | %s | %.0f | %d |" % (
                 task, len(rs), fmt(med([r[3] for r in ok])), fmt(med([r[4] for r in ok])),
-                fmt(med([r[5] for r in ok])), fmt(med(rc)), fmt(med(rk)), bad))
+                fmt(med([r[5] for r in ok])), fmt(med(rc)), fmt(med(rk)),
+                "-" if not ok else "%g" % med([r[7] for r in ok]), sum(r[8] for r in ok) / 1024.0, bad))
     print("\nall cases: certify/plain median %s, check/certify median %s" % (
         fmt(statistics.median(all_cert) if all_cert else None),
         fmt(statistics.median(all_check) if all_check else None)))

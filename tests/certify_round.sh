@@ -12,7 +12,7 @@ for file in "$fixtures"/*; do
     *.tgf) arg=$(head -n1 "$file") ;;
     *) arg=$(sed -n 's/^arg(\(.*\))\.$/\1/p' "$file" | head -n1) ;;
   esac
-  for task in EE-PR EE-ST EE-CO SE-PR SE-ST DC-PR DC-ST DC-CO DS-PR DS-ST DS-CO EE-GR; do
+  for task in EE-PR EE-ST EE-CO EE-AD SE-PR SE-ST DC-PR DC-ST DC-CO DC-AD DS-PR DS-ST DS-CO DS-AD EE-GR; do
     dir=$work/$(basename "$file").$task
     if "$tarvind" -p "$task" -f "$file" -a "$arg" --certify "$dir" >/dev/null 2>"$dir.err" &&
       [ "$("$check" -p "$task" -f "$file" -a "$arg" "$dir" 2>&1)" = VERIFIED ]; then

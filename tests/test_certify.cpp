@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const TASKS[] = {"EE-CO", "EE-PR", "EE-ST", "EE-GR", "SE-CO", "SE-PR", "SE-ST", "SE-GR",
-                             "DC-CO", "DC-PR", "DC-ST", "DC-GR", "DS-CO", "DS-PR", "DS-ST", "DS-GR"};
+const char* const TASKS[] = {"EE-AD", "SE-AD", "DC-AD", "DS-AD", "EE-CO", "EE-PR", "EE-ST", "EE-GR",
+                             "SE-CO", "SE-PR", "SE-ST", "SE-GR", "DC-CO", "DC-PR", "DC-ST", "DC-GR",
+                             "DS-CO", "DS-PR", "DS-ST", "DS-GR"};
 
 tool::Result check(const std::vector<std::string>& args) { return tool::run_child(args, [] {}, TARVIND_CHECK_BIN); }
 
@@ -88,26 +89,43 @@ TEST(Certify, PlainRunsUnchangedAndWitnessesAddedOnlyToTheCertificate) {
   // The bracketed style prints no witness, so the certificate keeps it.
   EXPECT_TRUE(fs::exists(dir + "/witness_1.txt"));
   EXPECT_NE(tool::slurp(dir + "/index.txt").find("witness_1.txt\tadmissible set containing a"), std::string::npos);
-  EXPECT_TRUE(fs::exists(dir + "/maximal_1.cnf") && fs::exists(dir + "/maximal_1.drat"));
+  // Admissible is enough for a credulous PR: nothing shows it maximal.
+  EXPECT_FALSE(fs::exists(dir + "/maximal_1.cnf"));
 }
 
+// Every --certify it cannot serve ends before solving, with nothing
+// written and the reason named; none is dropped without a word.
 TEST(Certify, RefusesWhatItDoesNotServeBeforeSolving) {
-  const std::string apx = std::string(TARVIND_EXAMPLES) + "/several_preferred.apx";
-  const std::vector<std::vector<std::string>> cases = {
-      {"-p", "DC-SST", "-f", apx, "-a", "a"},
-      {"-p", "EE-STG", "-f", apx},
-      {"-p", "SE-ID", "-f", apx},
-      {"-p", "EE-PR", "-f", apx, "--engine", "search"},
+  const std::string ex = TARVIND_EXAMPLES;
+  const std::string apx = ex + "/several_preferred.apx", aba = ex + "/fork.aba";
+  const std::string tasks = "Fail: --certify serves EE, SE, DC and DS under AD, CO, PR, ST and GR";
+  const std::string folder = "Fail: --certify needs a folder: --certify DIR";
+  const struct {
+    std::vector<std::string> args;  // DIR stands for the certificate's folder
+    std::string fail;
+  } cases[] = {
+      {{"-p", "DC-SST", "-f", apx, "-a", "a", "--certify", "DIR"}, tasks},
+      {{"-p", "EE-STG", "-f", apx, "--certify", "DIR"}, tasks},
+      {{"-p", "SE-ID", "-f", apx, "--certify", "DIR"}, tasks},
+      {{"-p", "EE-PR", "-f", apx, "--engine", "search", "--certify", "DIR"}, tasks},
+      {{"-p", "DC-PR", "-f", apx, "-a", "*", "--certify", "DIR"}, "Fail: --certify does not serve -a '*'"},
+      {{"-p", "SE-PR", "-f", apx, "--dot", "--certify", "DIR"}, "Fail: --certify does not serve --dot"},
+      {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify", "DIR", "--dot"}, "Fail: --certify does not serve --dot"},
+      {{"-p", "DC-CO", "-f", aba, "-a", "1", "--certify"}, folder},
+      {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify", ""}, folder},
+      {{"-p", "DC-PR", "-f", apx, "-a", "a", "--certify"}, folder},
+      {{"-p", "DC-PR", "-f", apx, "--certify", "-a", "a"}, folder},
   };
-  for (auto args : cases) {
+  for (const auto& c : cases) {
     const std::string dir = fresh_dir("cert_refused");
-    args.insert(args.end(), {"--certify", dir});
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a == "DIR") a = dir;
     const auto r = tool::run(args);
-    EXPECT_EQ(r.status, 1) << args[1];
-    EXPECT_EQ(r.out, "") << args[1];
-    EXPECT_NE(r.err.find("Fail: --certify serves EE, SE, DC and DS under CO, PR, ST and GR"), std::string::npos)
-        << r.err;
-    EXPECT_FALSE(fs::exists(dir)) << args[1];
+    EXPECT_EQ(r.status, 1) << c.fail;
+    EXPECT_EQ(r.out, "") << c.fail;
+    EXPECT_NE(r.err.find(c.fail), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir)) << c.fail;
   }
 }
 
@@ -150,6 +168,12 @@ TEST(Certify, TamperedCertificatesAreRejected) {
        "witness 1 [a]: not stable"},
       {"SE-GR", several, "", [&](const std::string& d) { put(d + "/answer", "[a]\n"); },
        "answer: not the grounded extension []"},
+      // [b] is admissible, but not maximal: [b,c] holds it.
+      {"EE-PR", several, "", [&](const std::string& d) {
+         std::string a = tool::slurp(d + "/answer");
+         put(d + "/answer", a.substr(0, a.size() - 2) + ",[b]]\n");
+       },
+       "answer: [b] is a subset of [b,c]"},
       {"EE-CO", several, "", [&](const std::string& d) {
          std::string a = tool::slurp(d + "/answer");
          put(d + "/answer", a.substr(0, a.size() - 2) + ",[]]\n");
@@ -173,6 +197,75 @@ TEST(Certify, TamperedCertificatesAreRejected) {
   }
 }
 
+// The checker reads files of the certificate's folder only: index entries
+// that are paths, and symbolic links inside the folder, are refused.
+TEST(Certify, CheckerKeepsToTheFolder) {
+  const std::string apx = std::string(TARVIND_EXAMPLES) + "/several_preferred.apx";
+  const std::string outside = tool::write_file("cert_secret.txt", "a\nd\n");
+  const auto entry = [](const std::string& name) {
+    return [name](const std::string& d) {
+      std::string index = tool::slurp(d + "/index.txt");
+      index.replace(0, index.find('\n', index.find("witness_1.txt")) + 1,
+                    "answer\tDC-PR of a\n" + name + "\tadmissible set containing a: [a,d]\n");
+      std::ofstream(d + "/index.txt", std::ios::binary) << index;
+    };
+  };
+  const auto link = [&](const std::string& file) {
+    return [&, file](const std::string& d) {
+      fs::remove(d + "/" + file);
+      fs::create_symlink(outside, d + "/" + file);
+    };
+  };
+  const struct {
+    std::function<void(const std::string&)> tamper;
+    const char* rejected;
+  } cases[] = {
+      {entry("witness_x/../../cert_secret.txt"), "index.txt: \"witness_x/../../cert_secret.txt\" is no file name"},
+      {entry("witness_/" + outside), "is no file name"},
+      {entry(".."), "index.txt: \"..\" is no file name"},
+      {entry(""), "index.txt: \"\" is no file name"},
+      {link("witness_1.txt"), "certificate: witness_1.txt is a symbolic link or not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = fresh_dir("cert_paths");
+    ASSERT_EQ(tool::run({"-p", "DC-PR", "-f", apx, "-a", "a", "--certify", dir}).status, 0);
+    c.tamper(dir);
+    const auto r = check({"-p", "DC-PR", "-f", apx, "-a", "a", dir});
+    EXPECT_EQ(r.status, 1) << c.rejected;
+    EXPECT_EQ(r.out.rfind("REJECTED ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.rejected), std::string::npos) << r.out;
+  }
+  // A proof, and the answer file itself, through a link.
+  const std::string dir = fresh_dir("cert_paths");
+  ASSERT_EQ(tool::run({"-p", "SE-PR", "-f", apx, "--certify", dir}).status, 0);
+  link("maximal_1.drat")(dir);
+  EXPECT_EQ(check({"-p", "SE-PR", "-f", apx, dir}).out,
+            "REJECTED obligation maximal_1: maximal_1.drat is a symbolic link or not a regular file\n");
+  ASSERT_EQ(tool::run({"-p", "SE-PR", "-f", apx, "--certify", dir}).status, 0);
+  std::ofstream(dir + "/../cert_answer", std::ios::binary) << tool::slurp(dir + "/answer");
+  fs::remove(dir + "/answer");
+  fs::create_symlink(dir + "/../cert_answer", dir + "/answer");
+  const auto r = check({"-p", "SE-PR", "-f", apx, dir});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the file is a symbolic link or not a regular file"), std::string::npos) << r.err;
+}
+
+// TGF names may hold ',', '[' and ']': the bracketed answer is read with
+// the framework's names, and a reading that is not unique is refused.
+TEST(Certify, NamesWithCommasAndBrackets) {
+  const std::string tgf = tool::write_file("cert_commas.tgf", "x,y\nb\n[c]\nd,\n#\nx,y b\nb [c]\n[c] d,\nd, [c]\n");
+  for (const char* task : {"EE-PR", "EE-CO", "EE-ST", "SE-PR", "SE-ST", "EE-GR", "DS-PR", "DC-CO"}) {
+    const std::string dir = fresh_dir("cert_commas");
+    EXPECT_EQ(round_trip(task, tgf, "d,", dir), "") << task;
+  }
+  // "p,q" and the pair p, q print alike.
+  const std::string twice = tool::write_file("cert_twice.tgf", "p\nq\np,q\n#\n");
+  const std::string dir = fresh_dir("cert_twice");
+  ASSERT_EQ(tool::run({"-p", "SE-ST", "-f", twice, "--certify", dir}).status, 0);
+  const auto r = check({"-p", "SE-ST", "-f", twice, dir});
+  EXPECT_EQ(r.out, "REJECTED answer: its names can be read in more than one way\n");
+}
+
 TEST(Certify, CheckerFailsOnUnreadableInput) {
   const std::string apx = std::string(TARVIND_EXAMPLES) + "/chain.apx";
   const std::string empty = fresh_dir("cert_empty");
@@ -186,6 +279,9 @@ TEST(Certify, CheckerFailsOnUnreadableInput) {
       {{"-p", "EE-SST", "-f", apx, empty}, "Fail: task EE-SST"},
       {{"-p", "DC-PR", "-f", apx, empty}, "Fail: -a is needed"},
       {{"-p", "EE-PR", "-f", apx}, "Fail: -p, -f and the certificate's folder are needed"},
+      {{"-p", "DC-CO", "-f", std::string(TARVIND_EXAMPLES) + "/fork.aba", "-a", "9", empty},
+       "Fail: no atom is numbered \"9\""},
+      {{"-p", "DC-CO", "-f", std::string(TARVIND_EXAMPLES) + "/fork.aba", "-a", "1", empty}, "Fail: could not read"},
   };
   for (const auto& c : cases) {
     const auto r = check(c.args);

@@ -91,12 +91,12 @@ TEST(Checker, ALostVerdictIsAFailure) {
   }
 }
 
-TEST(Checker, AbaInputIsRefusedClearly) {
+// ABA files are checked on their own terms: an abstract framework's
+// certificate does not pass for one of theirs.
+TEST(Checker, AnAbstractCertificateFailsOnAbaInput) {
   const auto r = check({"-p", "EE-ST", "-f", std::string(TARVIND_EXAMPLES) + "/fork.aba", odd_certificate("aba")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("Fail: "), std::string::npos);
-  EXPECT_NE(r.err.find("ABA frameworks are not checked"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind("REJECTED ", 0), 0u) << r.out;
 }
 
 // Each case replaces the certificate's proof; under a small address-space
@@ -196,7 +196,10 @@ TEST(Checker, FailingReadsAreFailures) {
   const auto r = check({"-p", "EE-ST", "-f", ODD, dir});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("Fail: could not read " + dir + "/answer: not a regular file"), std::string::npos) << r.err;
+  // Through a link it is refused before any read.
+  EXPECT_NE(r.err.find("Fail: could not read " + dir + "/answer: the file is a symbolic link or not a regular file"),
+            std::string::npos)
+      << r.err;
   fs::remove(dir + "/answer");
   put(dir + "/answer", "[]\n");
   const auto fifo = check({"-p", "EE-ST", "-f", ODD, dir});

@@ -72,6 +72,11 @@ std::optional<Engine> aba_engine(const Options& o) {
     fail("--dot draws abstract frameworks only");
     return std::nullopt;
   }
+  if (!o.certify_dir.empty() && o.semantics && aba_serves(*o.semantics))
+    if (const auto refusal = certify_refusal(Engine::SAT, *o.semantics)) {
+      fail(*refusal);
+      return std::nullopt;
+    }
   if (o.semantics && !aba_serves(*o.semantics)) {
     std::string names;
     for (const Semantics s : ABA_SEMANTICS) names += (names.empty() ? "" : ", ") + std::string(name_of(s));
@@ -95,11 +100,23 @@ std::optional<Engine> choose_engine(const Options& o) {
     fail("Semantics " + o.semantics_text + " needs --engine " + (only ? name_of(*only) : "?"));
     return std::nullopt;
   }
-  if (!o.certify_dir.empty() && o.semantics)
-    if (const auto refusal = certify_refusal(*engine, *o.semantics)) {
-      fail(*refusal);
+  if (!o.certify_dir.empty()) {
+    // Refused before solving: an answer that goes out without the
+    // certificate asked for would pass for a certified one.
+    if (o.dot) {
+      fail("--certify does not serve --dot: a picture has no certificate");
       return std::nullopt;
     }
+    if (o.all_arguments() && o.problem && is_query(*o.problem)) {
+      fail("--certify does not serve -a '*': certificates are of one argument's answer");
+      return std::nullopt;
+    }
+    if (o.semantics)
+      if (const auto refusal = certify_refusal(*engine, *o.semantics)) {
+        fail(*refusal);
+        return std::nullopt;
+      }
+  }
   if (*engine == Engine::SAT) {
     const struct {
       const char* name;

@@ -97,6 +97,18 @@ bool scan_options(int argcnt, char** args, Options& o) {
       }
     }
   }
+  // A --certify without its folder must not vanish, nor take the next
+  // option as its folder and shift the pairs after it.
+  for (int i = 1; i < argcnt; i += 2) {
+    if (std::string(args[i]) != "--certify") continue;
+    const std::string dir = i + 1 < argcnt ? args[i + 1] : "";
+    bool option = false;
+    for (const auto& opt : table) option = option || dir == opt.name;
+    if (dir.empty() || option) {
+      fail("--certify needs a folder: --certify DIR");
+      return false;
+    }
+  }
   if (!o.pred_path.empty() && o.pred_mode_text.empty()) o.pred_mode_text = "MLPred";
   o.pred_mode = pred_mode_of(o.pred_mode_text);
   // No number in the text gives 0.

@@ -191,6 +191,13 @@ bool run_aba_task(const Options& o, Run& run) {
       return false;
     }
   }
+  // A folder that cannot take the certificate fails before solving.
+  CertificateFolder certificate;
+  if (!o.certify_dir.empty())
+    if (const auto bad = certificate.open(o.certify_dir)) {
+      fail(*bad);
+      return false;
+    }
   AbaSolver::Config cfg;
   cfg.statistics = o.debug();
   run.aba_solver = std::make_unique<AbaSolver>(aba, *o.semantics, cfg);
@@ -202,6 +209,15 @@ bool run_aba_task(const Options& o, Run& run) {
   else if (!writer.query(problem, answer)) return false;
   std::cout << writer.text();
   clock.stop("algorithm");
+  if (!o.certify_dir.empty()) {
+    std::cout.flush();
+    if (const auto fault = certify_aba(Task{problem, *o.semantics}, aba, query ? *query : -1, answer, writer.text(),
+                                       certificate)) {
+      fail(*fault);
+      return false;
+    }
+    clock.stop("certificate");
+  }
   return true;
 }
 
@@ -213,6 +229,13 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
   const std::optional<Engine> engine = choose_engine(o);
   if (!engine) return false;
   if (o.aba()) return run_aba_task(o, run);
+  // A folder that cannot take the certificate fails before solving.
+  CertificateFolder certificate;
+  if (!o.certify_dir.empty())
+    if (const auto bad = certificate.open(o.certify_dir)) {
+      fail(*bad);
+      return false;
+    }
 
   Clock clock;
   AAF& aaf = run.aaf;
@@ -284,7 +307,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
     clock.stop("algorithm");
     const Task task{problem, *o.semantics};
     if (const auto fault = certify(task, o.iccma23(), aaf, ar, is_query(problem) ? item_index : -1,
-                                   answer, writer->text(), o.certify_dir)) {
+                                   answer, writer->text(), certificate)) {
       fail(*fault);
       return false;
     }
@@ -363,7 +386,7 @@ void print_usage() {
          "  -H EXPR       heuristic expression ordering the labelling search\n"
          "  -d LEVEL      diagnostics on stderr (2 also dumps the heuristic)\n"
          "  --certify DIR write a certificate of the answer into DIR (SAT engine;\n"
-         "                EE, SE, DC, DS under CO, PR, ST, GR); tarvind-check checks it\n"
+         "                EE, SE, DC, DS under AD, CO, PR, ST, GR); tarvind-check checks it\n"
          "  -pred FILE    prediction file; -t THRESHOLD (default 0.35),\n"
          "                -predH MODE (MLPred, MLPredYES, MLPredNO)\n"
          "  --dot         print the framework in Graphviz dot instead of the answer:\n"

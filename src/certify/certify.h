@@ -10,23 +10,30 @@
 #include <string>
 
 #include "core/answer.h"
+#include "certify/folder.h"
 #include "core/task.h"
 #include "model/AAF.h"
+#include "model/aba.h"
 
 namespace tarvind {
 
 // Why --certify cannot serve the task on `engine`, said before solving:
-// it serves EE, SE, DC and DS under CO, PR, ST and GR on the SAT engine,
+// it serves EE, SE, DC and DS under AD, CO, PR, ST and GR on the SAT engine,
 // and only in a build with CaDiCaL's proofs.
 std::optional<std::string> certify_refusal(Engine engine, Semantics semantics);
 
 // Writes the certificate of `answer`, printed as `answer_text` (bracketed,
-// or the 2023 style when `iccma23`), into `dir`, created if missing.
-// `query` is the argument of DC and DS. The failure's text when it could
-// not be written, or when an obligation is satisfiable: then the answer is
-// wrong.
+// or the 2023 style when `iccma23`), into `folder` (opened before solving)
+// and switches it into place. `query` is the argument of DC and DS. The
+// failure's text when it could not be written, or when an obligation is
+// satisfiable: then the answer is wrong.
 std::optional<std::string> certify(const Task& task, bool iccma23, const AAF& aaf,
                                    const AttackRelation& ar, arg_t query, const Answer& answer,
-                                   const std::string& answer_text, const std::string& dir);
+                                   const std::string& answer_text, CertificateFolder& folder);
+
+// The same for a flat ABA framework: sets of assumptions, the query an
+// atom (derived or not), the answer in the ICCMA style.
+std::optional<std::string> certify_aba(const Task& task, const ABAF& aba, atom_t query, const Answer& answer,
+                                       const std::string& answer_text, CertificateFolder& folder);
 
 }  // namespace tarvind

@@ -113,6 +113,17 @@ void add_differs_from_each(Cnf& cnf, int n, const std::vector<extension_t>& es) 
   }
 }
 
+void add_attacked_by_each(Cnf& cnf, const AttackRelation& ar, const std::vector<extension_t>& es) {
+  std::vector<char> hit(ar.arg_cnt, 0);
+  for (const extension_t& e : es) {
+    for (arg_t a : e)
+      for (arg_t b : ar.attacked_set(a)) hit[b] = 1;
+    for (int b = 0; b < ar.arg_cnt; ++b)
+      if (hit[b]) cnf.lit(b + 1), hit[b] = 0;
+    cnf.end();
+  }
+}
+
 std::string dimacs(const Cnf& cnf) {
   std::string out = "p cnf " + std::to_string(cnf.vars) + ' ' + std::to_string(cnf.clauses) + '\n';
   out.reserve(out.size() + cnf.lits.size() * 7);

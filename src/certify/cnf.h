@@ -38,6 +38,9 @@ void add_strict_superset(Cnf& cnf, int n, const extension_t& e);
 void add_not_subset_of_any(Cnf& cnf, int n, const std::vector<extension_t>& es);
 void add_differs_from_each(Cnf& cnf, int n, const std::vector<extension_t>& es);
 
+// One clause per set of `es`: the set holds an argument that es[i] attacks.
+void add_attacked_by_each(Cnf& cnf, const AttackRelation& ar, const std::vector<extension_t>& es);
+
 // DIMACS: the "p cnf" line, then one clause a line.
 std::string dimacs(const Cnf& cnf);
 

@@ -9,6 +9,7 @@
 
 #include "core/task.h"
 #include "model/AAF.h"
+#include "model/aba.h"
 
 namespace tarvind {
 
@@ -26,6 +27,9 @@ struct CheckResult {
 };
 
 CheckResult check_certificate(const AAF& aaf, const AttackRelation& ar, const CheckRequest& req);
+// The same for a flat ABA framework (the ICCMA answer style, the query an
+// atom by its index).
+CheckResult check_aba_certificate(const ABAF& aba, const CheckRequest& req);
 
 // The arguments' names by id; the one place the checker reads them.
 std::vector<std::string> argument_names(const AAF& aaf);

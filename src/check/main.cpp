@@ -11,6 +11,7 @@
 #include <string>
 
 #include "check/certificate.h"
+#include "io/aba.h"
 #include "io/format.h"
 #include "io/i23.h"
 #include "io/input.h"
@@ -24,6 +25,45 @@ namespace {
 int fail(const std::string& why) {
   std::cerr << "Fail: " << why << '\n';
   return 1;
+}
+
+// The verdict's line and the exit status.
+int report(const CheckResult& r) {
+  if (r.kind == CheckResult::Kind::UNREADABLE) return fail(r.message);
+  if (r.kind == CheckResult::Kind::REJECTED) {
+    std::cout << "REJECTED " << r.message << '\n';
+    return 1;
+  }
+  std::cout << "VERIFIED\n";
+  return 0;
+}
+
+// The ABA branch: read the framework, name the atom, check.
+int check_aba(Problem problem, Semantics semantics, const std::string& file, const std::string& query,
+              const std::string& dir) {
+  ABAF aba;
+  const std::unique_ptr<std::streambuf> buf = open_input(file);
+  if (!buf) return fail("could not open " + file);
+  std::istream in(buf.get());
+  in.exceptions(std::ios::badbit);
+  std::optional<std::string> fault;
+  try {
+    fault = parseABA(aba, in);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  if (fault) return fail(file + ": " + *fault);
+  CheckRequest req;
+  req.task = {problem, semantics};
+  req.iccma23 = true;
+  req.dir = dir;
+  if (is_query(problem)) {
+    if (query.empty()) return fail("-a is needed for " + std::string(name_of(problem)));
+    for (int p = 0; p < aba.atom_cnt() && req.query < 0; ++p)
+      if (std::to_string(p + 1) == query) req.query = p;
+    if (req.query < 0) return fail("no atom is numbered \"" + query + "\"");
+  }
+  return report(check_aba_certificate(aba, req));
 }
 
 const char* const USAGE = "usage: tarvind-check -p TASK -f FILE [-fo apx|tgf|i23] [-a ARGUMENT] DIR";
@@ -71,13 +111,13 @@ int run(int argc, char** argv) {
   const auto problem = problem_named(task.substr(0, 2));
   const auto semantics = task.size() > 3 && task[2] == '-' ? semantics_named(task.substr(3)) : std::nullopt;
   if (!problem || !semantics ||
-      !(*semantics == Semantics::CO || *semantics == Semantics::PR || *semantics == Semantics::ST ||
-        *semantics == Semantics::GR))
-    return fail("task " + task + ": certificates are of EE, SE, DC and DS under CO, PR, ST and GR");
+      !(*semantics == Semantics::AD || *semantics == Semantics::CO || *semantics == Semantics::PR ||
+        *semantics == Semantics::ST || *semantics == Semantics::GR))
+    return fail("task " + task + ": certificates are of EE, SE, DC and DS under AD, CO, PR, ST and GR");
   const std::optional<Format> fmt =
       format.empty() ? format_of_name(without_compression(file)) : format_named(format);
   if (!fmt) return fail("unknown format of " + file);
-  if (*fmt == Format::ABA) return fail(file + ": certificates of ABA frameworks are not checked");
+  if (*fmt == Format::ABA) return check_aba(*problem, *semantics, file, query, dir);
 
   AAF aaf;
   const std::unique_ptr<std::streambuf> buf = open_input(file);
@@ -106,14 +146,7 @@ int run(int argc, char** argv) {
       if (names[i] == query) req.query = static_cast<int>(i);
     if (req.query < 0) return fail("no argument is named \"" + query + "\"");
   }
-  const CheckResult r = check_certificate(aaf, ar, req);
-  if (r.kind == CheckResult::Kind::UNREADABLE) return fail(r.message);
-  if (r.kind == CheckResult::Kind::REJECTED) {
-    std::cout << "REJECTED " << r.message << '\n';
-    return 1;
-  }
-  std::cout << "VERIFIED\n";
-  return 0;
+  return report(check_certificate(aaf, ar, req));
 }
 
 }  // namespace
