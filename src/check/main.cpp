@@ -66,16 +66,16 @@ int check_aba(Problem problem, Semantics semantics, const std::string& file, con
   return report(check_aba_certificate(aba, req));
 }
 
-const char* const USAGE = "usage: tarvind-check -p TASK -f FILE [-fo apx|tgf|i23] [-a ARGUMENT] DIR";
+const char* const USAGE = "usage: tarvind-check -p TASK -f FILE [-fo apx|tgf|i23|aba] [-a ARGUMENT] DIR";
 
 void print_help() {
   std::cout << USAGE << "\n"
             << "       tarvind-check --help | --version\n"
                "Checks the certificate that tarvind --certify DIR wrote for its answer to\n"
-               "TASK (EE, SE, DC or DS under CO, PR, ST or GR) on the framework FILE:\n"
+               "TASK (EE, SE, DC or DS under AD, CO, PR, ST or GR) on the framework FILE:\n"
                "  -p TASK       the task the certificate answers\n"
                "  -f FILE       the framework, as tarvind read it\n"
-               "  -fo FORMAT    apx, tgf or i23; without it the file name decides\n"
+               "  -fo FORMAT    apx, tgf, i23 or aba; without it the file name decides\n"
                "  -a ARGUMENT   the queried argument of DC and DS\n"
                "Prints VERIFIED (status 0), or REJECTED and the first check that failed\n"
                "(status 1). Unreadable input, a failed read or running out of memory ends\n"
