@@ -9,6 +9,7 @@
 
 #include "api/common.h"
 #include "dynamic/dynamic_solver.h"
+#include "model/stop.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
@@ -75,7 +76,8 @@ struct AFSolver::Impl {
     has_witness = true;
   }
   // Under THROW only the bad call's own Error leaves; under STATE nothing
-  // does, and any failure (a bad call, no memory) is the error state.
+  // does, and any failure (a bad call, no memory) is the error state. An
+  // Interrupted (the caller's StopScope) leaves either way.
   template <class F>
   bool guarded(F&& f) {
     if (on_error == OnError::THROW) {
@@ -86,6 +88,8 @@ struct AFSolver::Impl {
     std::string why;
     try {
       why = f();
+    } catch (const Interrupted&) {
+      throw;  // a stop the caller asked for is no failure: the solver goes on
     } catch (const std::exception& e) {
       why = e.what();
     } catch (...) {
@@ -149,11 +153,13 @@ struct AFSolver::Impl {
   // False when growing the deferred witness failed.
   bool witness_ready() {
     if (!deferred) return true;
-    deferred = false;
-    return guarded([&] {
+    // Still deferred when a stop ends the growing, so that it is grown again.
+    const bool grown = guarded([&] {
       keep(solver.deferred_witness());
       return std::string();
     });
+    deferred = false;
+    return grown;
   }
 };
 
