@@ -18,6 +18,8 @@ the IPAFAIR interface of the ICCMA dynamic track. Every failure of content is a
 Ctrl-C and take ``timeout=`` (seconds, TimeoutError). Use each object from one
 thread at a time.
 """
+from typing import Union
+
 from ._tarvind import (
     AbaFramework,
     AFSolver,
@@ -32,7 +34,14 @@ from ._tarvind import (
     __version__,
 )
 
+# A name of an argument or atom.
+Name = Union[str, int]
+# A semantics code: "AD", "CO", "PR", "ST", "GR", "SST", "STG" or "ID", in any letter case.
+Semantics = str
+
 __all__ = [
+    "Name",
+    "Semantics",
     "AbaFramework",
     "AFSolver",
     "Error",
