@@ -61,7 +61,7 @@ def _register_with_ipafair() -> None:
     (module ipafair) when that module is importable, so harnesses that check
     isinstance() take it."""
     try:
-        import ipafair  # type: ignore[import-not-found,import-untyped,unused-ignore]
+        import ipafair  # type: ignore  # the harness's module, untyped when present
     except Exception:  # absent, or some other module of that name that fails
         return
     base = getattr(ipafair, "AFSolver", None)

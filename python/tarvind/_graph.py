@@ -10,7 +10,7 @@ SVG_MAX_ARGUMENTS = 200
 
 
 def to_networkx(af: Any) -> Any:
-    import networkx  # optional: only this call needs it
+    import networkx  # type: ignore  # optional: only this call needs it
 
     g = networkx.DiGraph()
     g.add_nodes_from(af.arguments())
