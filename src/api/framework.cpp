@@ -5,6 +5,7 @@
 #include "api/common.h"
 #include "dynamic/dynamic_solver.h"
 #include "model/AAF.h"
+#include "model/stop.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
@@ -52,10 +53,13 @@ struct Framework::Impl {
       const int s = slot_or_new(name);
       if (!solver.has_argument(s)) solver.add_argument(s);
       slot_of_id[i] = s;
+      if ((i & 4095) == 4095) stop_point();  // a large file takes seconds
     }
+    std::size_t done = 0;
     for (const Attack& t : aaf.atts) {
       const int from = slot_of_id[t.active], to = slot_of_id[t.passive];
       if (!solver.has_attack(from, to)) solver.add_attack(from, to);
+      if ((++done & 4095) == 0) stop_point();
     }
   }
 };

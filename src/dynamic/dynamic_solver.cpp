@@ -5,6 +5,7 @@
 #include "dynamic/dynamic_solver.h"
 
 #include "core/grounded.h"
+#include "model/stop.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -96,11 +97,24 @@ DynamicSolver::Layer& DynamicSolver::layer(Base base, bool stable_mode) {
   l = std::make_unique<Layer>(base, stable_mode);
   l->sat.tune_for_many_calls();
   if (stable_mode) l->sat.stay_stable(false);
-  l->v.resize(slots());
-  for (int a : present) incarnate(*l, a);
-  for (int a : present)
-    for (int t : arg[a].targets) attack_clauses(*l, a, t);
-  flush(*l);
+  // Encoding a large framework takes seconds: it stops at the caller's
+  // StopScope, and leaves no half-made instance behind.
+  try {
+    l->v.resize(slots());
+    std::size_t done = 0;
+    for (int a : present) {
+      incarnate(*l, a);
+      if ((++done & 4095) == 0) stop_point();
+    }
+    for (int a : present) {
+      for (int t : arg[a].targets) attack_clauses(*l, a, t);
+      if ((++done & 4095) == 0) stop_point();
+    }
+    flush(*l);
+  } catch (...) {
+    l.reset();
+    throw;
+  }
   l->built = l->sat.clauses();
   l->built_vars = l->sat.vars();
   return *l;
@@ -258,7 +272,10 @@ void DynamicSolver::flush(Layer& l) {
   SatInstance& sat = l.sat;
   if (l.guard) sat.clause(-l.guard);
   const int g = l.guard = sat.new_var();
+  std::size_t done = 0;
   for (int a : present) {
+    // A stop here leaves the layer dirty: the next flush starts again.
+    if ((++done & 4095) == 0) stop_point();
     const Layer::Vars& x = l.v[a];
     if (l.base == Base::STABLE) {
       sat.lit(-g);

@@ -140,6 +140,38 @@ class UsableAfterStops(unittest.TestCase):
                     except TimeoutError:
                         self.assertEqual(timeout, 0.0)
 
+    def test_stops_while_encoding(self):
+        """Timeouts that end the first query while its SAT instance is being
+        made (50000 arguments): the next query makes it anew and answers right."""
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "sym.af")
+            subprocess.check_call(HARD[:2] + ["symmetric", "50000", "--seed", "2", "-o", path])
+            af = tarvind.Framework.from_file(path)
+            attacks = af.attacks()
+            solver = tarvind.AFSolver("CO", path)
+            for sem in ("CO", "ST", "PR", "SST", "STG"):
+                stopped = 0
+                for timeout in (0.002, 0.01, 0.05, 0.15):
+                    try:
+                        af.credulous(1, sem, timeout=timeout)
+                    except TimeoutError:
+                        stopped += 1
+                self.assertGreater(stopped, 0, sem)
+                yes, w = af.credulous(1, sem)
+                self.assertTrue(yes, sem)
+                self.assertIn(1, w)
+                self.assertFalse(any(a in w and b in w for (a, b) in attacks), sem)
+                no, w = af.sceptical(2, sem)
+                self.assertFalse(no, sem)
+                self.assertNotIn(2, w)
+            for timeout in (0.002, 0.01, 0.05):
+                try:
+                    solver.solve_skept([2], timeout=timeout)
+                except TimeoutError:
+                    pass
+            self.assertFalse(solver.solve_skept([2]))
+            self.assertNotIn(2, solver.extract_witness())
+
     def test_bad_timeouts(self):
         af = tarvind.Framework([(1, 2)])
         for bad in (-1, float("nan")):
