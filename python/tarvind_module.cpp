@@ -17,6 +17,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "aba_bindings.h"
@@ -56,22 +58,6 @@ PyFramework* load(const std::string& path, tarvind::FileFormat f) {
   return p;
 }
 
-// A framework of the given arguments (in order) and attacks, for copies,
-// pickles and graphs.
-std::unique_ptr<PyFramework> made_of(const py::iterable& arguments, const py::iterable& attacks) {
-  auto p = std::make_unique<PyFramework>();
-  for (const py::handle& a : arguments) p->ensure(a);
-  for (const py::handle& pair : attacks) {
-    const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
-    if (t.size() != 2) throw py::value_error("an attack is a pair (attacker, attacked)");
-    p->ensure(t[0]);
-    p->ensure(t[1]);
-    const std::string a = p->key(t[0]), b = p->key(t[1]);
-    if (!p->fw.has_attack(a, b)) p->fw.add_attack(a, b);
-  }
-  return p;
-}
-
 py::list arguments_of(const PyFramework& f) { return f.as_list(f.fw.arguments()); }
 
 py::list attacks_of(const PyFramework& f) {
@@ -80,7 +66,84 @@ py::list attacks_of(const PyFramework& f) {
   return out;
 }
 
-std::unique_ptr<PyFramework> copy_of(const PyFramework& f) { return made_of(arguments_of(f), attacks_of(f)); }
+// A framework of the given names (the Python object of each) and attacks
+// between them, by index; the C++ part runs as a long call.
+std::unique_ptr<PyFramework> made_of(const std::vector<py::object>& names,
+                                     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& attacks) {
+  auto p = std::make_unique<PyFramework>();
+  std::vector<std::string> keys;
+  keys.reserve(names.size());
+  for (const py::object& n : names) keys.push_back(p->key(n));
+  long_call::run(std::nullopt, [&] {
+    std::size_t done = 0;
+    // Names and attacks come from a framework, so each once: a repeated
+    // one (a state made by hand) is an Error of add_*.
+    for (const std::string& k : keys) {
+      p->fw.add_argument(k);
+      if ((++done & 4095) == 0) tarvind::stop_point();
+    }
+    for (const auto& [a, b] : attacks) {
+      if (a >= keys.size() || b >= keys.size()) throw tarvind::Error("an attack names no argument of the state");
+      p->fw.add_attack(keys[a], keys[b]);
+      if ((++done & 4095) == 0) tarvind::stop_point();
+    }
+  });
+  return p;
+}
+
+// The names (their Python objects) and the attacks by index into them.
+std::pair<std::vector<py::object>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> parts_of(
+    const PyFramework& f) {
+  const std::vector<std::string> args = f.fw.arguments();
+  std::vector<py::object> names;
+  names.reserve(args.size());
+  for (const std::string& k : args) names.push_back(f.object(k));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> atts;
+  long_call::run(std::nullopt, [&] {
+    std::unordered_map<std::string, std::uint32_t> index;
+    index.reserve(args.size());
+    for (std::uint32_t i = 0; i < args.size(); ++i) index.emplace(args[i], i);
+    for (const auto& [a, b] : f.fw.attacks()) atts.emplace_back(index.at(a), index.at(b));
+  });
+  return {std::move(names), std::move(atts)};
+}
+
+std::unique_ptr<PyFramework> copy_of(const PyFramework& f) {
+  const auto [names, atts] = parts_of(f);
+  return made_of(names, atts);
+}
+
+// A pickle holds the names and the attacks as little-endian uint32 index
+// pairs: a list of millions of tuples would take ten times as long.
+py::tuple state_of(const PyFramework& f) {
+  const auto [names, atts] = parts_of(f);
+  std::string bytes(atts.size() * 8, '\0');
+  for (std::size_t i = 0; i < atts.size(); ++i)
+    for (int j = 0; j < 4; ++j) {
+      bytes[8 * i + j] = static_cast<char>(atts[i].first >> (8 * j) & 0xff);
+      bytes[8 * i + 4 + j] = static_cast<char>(atts[i].second >> (8 * j) & 0xff);
+    }
+  py::list out;
+  for (const py::object& n : names) out.append(n);
+  return py::make_tuple(out, py::bytes(bytes));
+}
+
+std::unique_ptr<PyFramework> from_state(const py::tuple& state) {
+  if (state.size() != 2 || !py::isinstance<py::bytes>(state[1]))
+    throw py::value_error("a Framework's state is (arguments, attacks as bytes)");
+  std::vector<py::object> names;
+  for (const py::handle& n : state[0].cast<py::iterable>()) names.push_back(py::reinterpret_borrow<py::object>(n));
+  const std::string bytes = state[1].cast<std::string>();
+  if (bytes.size() % 8) throw py::value_error("a Framework's attacks are 8 bytes each");
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> atts(bytes.size() / 8);
+  auto word = [&](std::size_t at) {
+    std::uint32_t w = 0;
+    for (int j = 0; j < 4; ++j) w |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + j])) << (8 * j);
+    return w;
+  };
+  for (std::size_t i = 0; i < atts.size(); ++i) atts[i] = {word(8 * i), word(8 * i + 4)};
+  return made_of(names, atts);
+}
 
 // iter_extensions: the extensions in batches that double (1, 2, 4, ...), so
 // that the first ones come after little work and all of them cost at most
@@ -135,9 +198,23 @@ std::string repr_of(const PyFramework& f) {
   return out + ")";
 }
 
+// The same arguments (their Python objects equal) and the same attacks.
 bool equal(const PyFramework& a, const PyFramework& b) {
-  const py::object set = py::module_::import("builtins").attr("set");
-  return set(arguments_of(a)).equal(set(arguments_of(b))) && set(attacks_of(a)).equal(set(attacks_of(b)));
+  std::vector<std::string> x = a.fw.arguments(), y = b.fw.arguments();
+  if (x.size() != y.size()) return false;
+  bool same = long_call::run(std::nullopt, [&] {
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    return x == y;
+  });
+  for (std::size_t i = 0; same && i < x.size(); ++i) same = a.object(x[i]).equal(b.object(x[i]));
+  return same && long_call::run(std::nullopt, [&] {
+           auto s = a.fw.attacks(), t = b.fw.attacks();
+           if (s.size() != t.size()) return false;
+           std::sort(s.begin(), s.end());
+           std::sort(t.begin(), t.end());
+           return s == t;
+         });
 }
 
 py::object graph_helper(const char* name) { return py::module_::import("tarvind._graph").attr(name); }
@@ -322,11 +399,7 @@ PYBIND11_MODULE(_tarvind, m) {
       .def(
           "__deepcopy__", [](const PyFramework& f, const py::object&) { return copy_of(f); }, py::arg("memo"),
           "__deepcopy__(self, memo: dict[int, Any]) -> Framework\n\nNames are str or int, so a copy is deep.")
-      .def(py::pickle([](const PyFramework& f) { return py::make_tuple(arguments_of(f), attacks_of(f)); },
-                      [](const py::tuple& state) {
-                        if (state.size() != 2) throw py::value_error("a Framework's state is (arguments, attacks)");
-                        return made_of(state[0].cast<py::iterable>(), state[1].cast<py::iterable>());
-                      }))
+      .def(py::pickle(&state_of, &from_state))
       .def("__repr__", &repr_of, "__repr__(self) -> str")
       .def("__eq__",
            [](const PyFramework& a, const py::object& b) -> py::object {

@@ -123,6 +123,10 @@ class ValueSemantics(unittest.TestCase):
             self.assertNotEqual(other, af)
             self.assertNotIn(("b", "lone"), af.attacks())
         self.assertNotEqual(af, tarvind.Framework([("a", "b"), ("1", "a")], arguments=["lone"]))
+        # States a pickle could not have made.
+        for bad in ([[1, 2], b"\x00" * 7], [[1, 2], b"\x05\0\0\0\0\0\0\0"], [[1, 1], b""], [[1], [(1, 1)]]):
+            with self.assertRaises(ValueError):
+                tarvind.Framework.__new__(tarvind.Framework).__setstate__(tuple(bad))
         self.assertFalse(af == "a")
         with self.assertRaises(TypeError):
             hash(af)
