@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,86 @@ PyAba* numbered(tarvind::AbaFramework fw) {
   return p;
 }
 
+// The constructor's work, also for copies and pickles.
+PyAba* made(const py::iterable& assumptions, const py::object& contraries, const py::iterable& rules,
+            const py::object& atoms) {
+  auto p = std::make_unique<PyAba>();
+  if (!atoms.is_none())
+    for (const py::handle& a : atoms) p->ensure(a);
+  for (const py::handle& a : assumptions) {
+    p->ensure(a);
+    const std::string k = p->key(a);
+    if (!p->fw.is_assumption(k)) p->fw.add_assumption(k);
+  }
+  if (!contraries.is_none())
+    for (const auto& [a, c] : py::dict(contraries)) {
+      p->ensure(c);
+      p->fw.set_contrary(p->key(a), p->key(c));
+    }
+  for (const py::handle& r : rules) {
+    const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(r));
+    if (t.size() != 2) throw py::value_error("a rule is a pair (head, body)");
+    p->ensure(t[0]);
+    for (const py::handle& b : t[1]) p->ensure(b);
+    const std::string h = p->key(t[0]);
+    const std::vector<std::string> body = p->keys(t[1]);
+    if (!p->fw.has_rule(h, body)) p->fw.add_rule(h, body);
+  }
+  return p.release();
+}
+
+py::dict contraries_of(const PyAba& f) {
+  py::dict out;
+  for (const std::string& a : f.fw.assumptions())
+    if (const auto c = f.fw.contrary(a)) out[f.object(a)] = f.object(*c);
+  return out;
+}
+
+py::list rules_of(const PyAba& f) {
+  py::list out;
+  for (const auto& r : f.fw.rules()) out.append(py::make_tuple(f.object(r.head), py::tuple(f.as_list(r.body))));
+  return out;
+}
+
+// (assumptions, contraries, rules, atoms): the constructor's arguments.
+py::tuple state_of(const PyAba& f) {
+  return py::make_tuple(f.as_list(f.fw.assumptions()), contraries_of(f), rules_of(f), f.as_list(f.fw.atoms()));
+}
+
+PyAba* from_state(const py::tuple& t) {
+  if (t.size() != 4) throw py::value_error("an AbaFramework's state is (assumptions, contraries, rules, atoms)");
+  return made(t[0].cast<py::iterable>(), t[1], t[2].cast<py::iterable>(), t[3]);
+}
+
+PyAba* copy_of(const PyAba& f) { return from_state(state_of(f)); }
+
+// Equal: the same atoms, assumptions, contraries and rules (bodies as sets),
+// names compared as Python objects.
+bool equal(const PyAba& a, const PyAba& b) {
+  const py::object set = py::module_::import("builtins").attr("set");
+  const py::object frozen = py::module_::import("builtins").attr("frozenset");
+  auto rules = [&](const PyAba& f) {
+    py::set out;
+    for (const auto& r : f.fw.rules()) out.add(py::make_tuple(f.object(r.head), frozen(f.as_list(r.body))));
+    return out;
+  };
+  return set(a.as_list(a.fw.atoms())).equal(set(b.as_list(b.fw.atoms()))) &&
+         set(a.as_list(a.fw.assumptions())).equal(set(b.as_list(b.fw.assumptions()))) &&
+         contraries_of(a).equal(contraries_of(b)) && rules(a).equal(rules(b));
+}
+
+std::string repr_of(const PyAba& f) {
+  const auto atoms = f.fw.atoms();
+  const auto rules = f.fw.rules();
+  if (atoms.size() > 12 || rules.size() > 12)
+    return "<tarvind.AbaFramework with " + std::to_string(atoms.size()) + " atoms, " +
+           std::to_string(f.fw.assumptions().size()) + " assumptions and " + std::to_string(rules.size()) +
+           " rules>";
+  return "tarvind.AbaFramework(" + std::string(py::repr(f.as_list(f.fw.assumptions()))) + ", " +
+         std::string(py::repr(contraries_of(f))) + ", " + std::string(py::repr(rules_of(f))) + ", " +
+         std::string(py::repr(f.as_list(atoms))) + ")";
+}
+
 const char* const kAbaSemDoc =
     "\n\nsem is AD, CO, PR, ST or GR, in any letter case. timeout (seconds) raises "
     "TimeoutError when the answer takes longer; Ctrl-C raises KeyboardInterrupt. Either "
@@ -58,33 +139,7 @@ void register_aba(py::module_& m) {
                     "Extensions are sets of assumptions; a query on an atom asks whether the "
                     "extensions derive it (an assumption: hold it). Any edit makes the next "
                     "question encode the framework anew.")
-      .def(py::init([](const py::iterable& assumptions, const py::object& contraries,
-                       const py::iterable& rules, const py::object& atoms) {
-             auto* p = new PyAba();
-             if (!atoms.is_none())
-               for (const py::handle& a : atoms) p->ensure(a);
-             for (const py::handle& a : assumptions) {
-               p->ensure(a);
-               const std::string k = p->key(a);
-               if (!p->fw.is_assumption(k)) p->fw.add_assumption(k);
-             }
-             if (!contraries.is_none())
-               for (const auto& [a, c] : py::dict(contraries)) {
-                 p->ensure(c);
-                 p->fw.set_contrary(p->key(a), p->key(c));
-               }
-             for (const py::handle& r : rules) {
-               const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(r));
-               if (t.size() != 2) throw py::value_error("a rule is a pair (head, body)");
-               p->ensure(t[0]);
-               for (const py::handle& b : t[1]) p->ensure(b);
-               const std::string h = p->key(t[0]);
-               const std::vector<std::string> body = p->keys(t[1]);
-               if (!p->fw.has_rule(h, body)) p->fw.add_rule(h, body);
-             }
-             return p;
-           }),
-           py::arg("assumptions") = py::tuple(), py::arg("contraries") = py::none(),
+      .def(py::init(&made), py::arg("assumptions") = py::tuple(), py::arg("contraries") = py::none(),
            py::arg("rules") = py::tuple(), py::arg("atoms") = py::none(),
            "__init__(self, assumptions: Iterable[Name] = (), contraries: Mapping[Name, Name] | None = None, "
            "rules: Iterable[tuple[Name, Iterable[Name]]] = (), atoms: Iterable[Name] | None = None) -> None\n\n"
@@ -145,24 +200,26 @@ void register_aba(py::module_& m) {
            "atoms(self) -> list[Name]\n\nThe atoms, in the order first added.")
       .def("assumptions", [](const PyAba& f) { return f.as_list(f.fw.assumptions()); },
            "assumptions(self) -> list[Name]\n\nThe assumptions, in the order of atoms().")
+      .def("contraries", &contraries_of,
+           "contraries(self) -> dict[Name, Name]\n\nA dict assumption -> contrary, for the assumptions that have one.")
+      .def("rules", &rules_of,
+           "rules(self) -> list[tuple[Name, tuple[Name, ...]]]\n\nThe rules as (head, body) pairs, the body a "
+           "tuple in the order of atoms().")
+      .def("copy", [](const PyAba& f) { return copy_of(f); },
+           "copy(self) -> AbaFramework\n\nAn AbaFramework with the same atoms, assumptions, contraries and rules.")
+      .def("__copy__", [](const PyAba& f) { return copy_of(f); }, "__copy__(self) -> AbaFramework")
       .def(
-          "contraries",
-          [](const PyAba& f) {
-            py::dict out;
-            for (const std::string& a : f.fw.assumptions())
-              if (const auto c = f.fw.contrary(a)) out[f.object(a)] = f.object(*c);
-            return out;
-          },
-          "contraries(self) -> dict[Name, Name]\n\nA dict assumption -> contrary, for the assumptions that have one.")
+          "__deepcopy__", [](const PyAba& f, const py::object&) { return copy_of(f); }, py::arg("memo"),
+          "__deepcopy__(self, memo: dict[int, Any]) -> AbaFramework")
+      .def(py::pickle(&state_of, &from_state))
+      .def("__repr__", &repr_of, "__repr__(self) -> str")
       .def(
-          "rules",
-          [](const PyAba& f) {
-            py::list out;
-            for (const auto& r : f.fw.rules())
-              out.append(py::make_tuple(f.object(r.head), py::tuple(f.as_list(r.body))));
-            return out;
+          "__eq__",
+          [](const PyAba& a, const py::object& b) -> py::object {
+            if (!py::isinstance<PyAba>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(equal(a, b.cast<const PyAba&>()));
           },
-          "rules(self) -> list[tuple[Name, tuple[Name, ...]]]\n\nThe rules as (head, body) pairs, the body a tuple in the order of atoms().")
+          py::arg("other"), "__eq__(self, other: object) -> bool")
       .def("__len__", [](const PyAba& f) { return f.fw.atoms().size(); }, "__len__(self) -> int\n\nThe number of atoms.")
       .def("__contains__", [](PyAba& f, const py::object& a) {
         return (py::isinstance<py::str>(a) || py::isinstance<py::int_>(a)) && f.fw.has_atom(py::str(a));
@@ -214,6 +271,8 @@ void register_aba(py::module_& m) {
                   "-> dict[Name, bool]",
                   "Every atom's acceptance in one call: a dict atom -> bool.")
               .c_str());
+
+  m.attr("AbaFramework").attr("__hash__") = py::none();  // mutable
 
   m.def(
       "some_extension",

@@ -131,6 +131,24 @@ class ValueSemantics(unittest.TestCase):
         with self.assertRaises(TypeError):
             hash(af)
 
+    def test_aba_repr_eq_copy_pickle(self):
+        g = tarvind.AbaFramework(assumptions=["a", 2], contraries={"a": "p", 2: "q"},
+                                 rules=[("p", [2]), ("q", []), ("q", ["a", 2])])
+        self.assertEqual(repr(g), "tarvind.AbaFramework(['a', 2], {'a': 'p', 2: 'q'}, "
+                                  "[('p', (2,)), ('q', ()), ('q', ('a', 2))], ['a', 2, 'p', 'q'])")
+        g.extensions("PR")
+        for other in (eval(repr(g)), copy.copy(g), copy.deepcopy(g), g.copy(), pickle.loads(pickle.dumps(g))):
+            self.assertEqual(other, g)
+            self.assertEqual((other.atoms(), other.rules(), other.contraries()), (g.atoms(), g.rules(), g.contraries()))
+            self.assertEqual(other.extensions("PR"), g.extensions("PR"))
+            other.remove_rule("q", [])
+            self.assertNotEqual(other, g)
+        self.assertEqual(tarvind.AbaFramework(rules=[("h", ["x", "y"])]), tarvind.AbaFramework(rules=[("h", ["y", "x"])]))
+        big = tarvind.AbaFramework(atoms=range(20))
+        self.assertEqual(repr(big), "<tarvind.AbaFramework with 20 atoms, 0 assumptions and 0 rules>")
+        with self.assertRaises(TypeError):
+            hash(g)
+
     def test_networkx(self):
         try:
             import networkx as nx
@@ -226,7 +244,11 @@ class Documentation(unittest.TestCase):
         self.assertEqual(tarvind.__version__, version)
         self.assertIn("ValueError", tarvind.Error.__doc__)
         self.assertTrue(os.path.exists(os.path.join(os.path.dirname(tarvind.__file__), "py.typed")))
-        self.assertIn(">>> import tarvind", tarvind.__doc__)
+        import doctest
+
+        failed, tried = doctest.testmod(tarvind)
+        self.assertEqual(failed, 0)
+        self.assertGreaterEqual(tried, 4)
 
     def test_stub_and_signatures_agree(self):
         """Each class and function of the stub is in the module, and each
