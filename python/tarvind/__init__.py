@@ -56,6 +56,12 @@ __all__ = [
 ]
 
 
+# The classes are the package's: help(), reprs and pickles name them tarvind.X.
+for _cls in (AbaFramework, AFSolver, Error, ExtensionIterator, Framework):
+    _cls.__module__ = "tarvind"
+del _cls
+
+
 def _register_with_ipafair() -> None:
     """Makes AFSolver a virtual subclass of the dynamic track's abstract AFSolver
     (module ipafair) when that module is importable, so harnesses that check

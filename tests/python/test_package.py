@@ -243,6 +243,8 @@ class Documentation(unittest.TestCase):
             version = re.search(r"^set\(TARVIND_VERSION (\S+)\)", f.read(), re.M).group(1)
         self.assertEqual(tarvind.__version__, version)
         self.assertIn("ValueError", tarvind.Error.__doc__)
+        for cls in (tarvind.Framework, tarvind.AbaFramework, tarvind.AFSolver, tarvind.Error):
+            self.assertEqual(cls.__module__, "tarvind")  # pickles name the package, not the extension
         self.assertTrue(os.path.exists(os.path.join(os.path.dirname(tarvind.__file__), "py.typed")))
         import doctest
 
