@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ namespace {
 
 struct PyAba : names::Names {
   tarvind::AbaFramework fw;
+  // Edits so far: an extension iterator refuses to go on after one.
+  std::uint64_t edits = 0;
 
   explicit PyAba(tarvind::AbaFramework f = tarvind::AbaFramework()) : Names("atom"), fw(std::move(f)) {}
   void ensure(const py::handle& name) {
@@ -159,11 +162,15 @@ void register_aba(py::module_& m) {
           },
           py::arg("text"), "from_text(text: str) -> AbaFramework\n\nReads the ICCMA ABA format from a string.")
       .def(
-          "add_atom", [](PyAba& f, const py::object& a) { f.fw.add_atom(f.key(a)); }, py::arg("name"),
+          "add_atom", [](PyAba& f, const py::object& a) {
+            ++f.edits;
+            f.fw.add_atom(f.key(a));
+          }, py::arg("name"),
           "add_atom(self, name: Name) -> None\n\nAdds an atom; tarvind.Error when it exists.")
       .def(
           "add_assumption",
           [](PyAba& f, const py::object& a, const py::object& c) {
+            ++f.edits;
             if (c.is_none()) f.fw.add_assumption(f.key(a));
             else f.fw.add_assumption(f.key(a), f.key(c));
           },
@@ -171,27 +178,43 @@ void register_aba(py::module_& m) {
           "add_assumption(self, atom: Name, contrary: Name | None = None) -> None\n\nMakes an existing atom that heads no rule an assumption, with the contrary if given.")
       .def(
           "set_contrary",
-          [](PyAba& f, const py::object& a, const py::object& c) { f.fw.set_contrary(f.key(a), f.key(c)); },
+          [](PyAba& f, const py::object& a, const py::object& c) {
+            ++f.edits;
+            f.fw.set_contrary(f.key(a), f.key(c));
+          },
           py::arg("assumption"), py::arg("contrary"),
           "set_contrary(self, assumption: Name, contrary: Name) -> None\n\nSets (replaces) the assumption's contrary.")
       .def(
-          "remove_contrary", [](PyAba& f, const py::object& a) { f.fw.remove_contrary(f.key(a)); },
+          "remove_contrary", [](PyAba& f, const py::object& a) {
+            ++f.edits;
+            f.fw.remove_contrary(f.key(a));
+          },
           py::arg("assumption"),
           "remove_contrary(self, assumption: Name) -> None\n\nThe assumption keeps no contrary.")
       .def(
           "add_rule",
-          [](PyAba& f, const py::object& h, const py::iterable& body) { f.fw.add_rule(f.key(h), f.keys(body)); },
+          [](PyAba& f, const py::object& h, const py::iterable& body) {
+            ++f.edits;
+            f.fw.add_rule(f.key(h), f.keys(body));
+          },
           py::arg("head"), py::arg("body") = py::tuple(),
           "add_rule(self, head: Name, body: Iterable[Name] = ()) -> None\n\nAdds the rule head <- body between existing atoms; tarvind.Error when it exists.")
       .def(
-          "remove_atom", [](PyAba& f, const py::object& a) { f.fw.remove_atom(f.key(a)); }, py::arg("name"),
+          "remove_atom", [](PyAba& f, const py::object& a) {
+            ++f.edits;
+            f.fw.remove_atom(f.key(a));
+          }, py::arg("name"),
           "remove_atom(self, name: Name) -> None\n\nRemoves an atom, the rules that name it and the contraries that are it.")
       .def(
-          "remove_assumption", [](PyAba& f, const py::object& a) { f.fw.remove_assumption(f.key(a)); },
+          "remove_assumption", [](PyAba& f, const py::object& a) {
+            ++f.edits;
+            f.fw.remove_assumption(f.key(a));
+          },
           py::arg("atom"), "remove_assumption(self, atom: Name) -> None\n\nThe atom stays, as no assumption.")
       .def(
           "remove_rule",
           [](PyAba& f, const py::object& h, const py::iterable& body) {
+            ++f.edits;
             f.fw.remove_rule(f.key(h), f.keys(body));
           },
           py::arg("head"), py::arg("body") = py::tuple(),
@@ -239,6 +262,16 @@ void register_aba(py::module_& m) {
           py::arg("sem"), py::arg("max_count") = 0, py::kw_only(), py::arg("timeout") = py::none(),
           aba_doc("extensions(self, sem: str, max_count: int = 0, *, timeout: float | None = None) -> list[set[Name]]",
                   "At most max_count extensions (0: all), each a set of assumptions.")
+              .c_str())
+      .def(
+          "iter_extensions",
+          [](py::object self, const std::string& sem, const Timeout& t) {
+            return queries::iterate(self, self.cast<PyAba&>(), sem, t);
+          },
+          py::arg("sem"), py::kw_only(), py::arg("timeout") = py::none(),
+          aba_doc("iter_extensions(self, sem: str, *, timeout: float | None = None) -> ExtensionIterator",
+                  "The extensions, found as they are asked for; the timeout holds for each step. Edit the "
+                  "framework only after the iteration.")
               .c_str())
       .def(
           "credulous",

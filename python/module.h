@@ -4,7 +4,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,59 @@ py::dict accepted(P& af, const std::string& sem, const std::string& mode, const 
   py::dict out;
   for (const auto& [k, yes] : verdicts) out[af.object(k)] = yes;
   return out;
+}
+
+// iter_extensions: the extensions in batches that double (1, 2, 4, ...), so
+// that the first ones come after little work and all of them cost at most
+// about twice one extensions() call. A batch asks for the first n
+// extensions again; those given before are skipped by their names, so the
+// order the solver finds them in may change between batches.
+struct ExtensionIterator {
+  py::object owner;  // keeps the framework alive
+  std::function<std::vector<tarvind::Extension>(int)> batch;  // called without the lock
+  std::function<py::set(const tarvind::Extension&)> as_set;
+  std::function<bool()> edited;
+  Timeout timeout;
+  std::set<tarvind::Extension> given;
+  std::vector<tarvind::Extension> ready;  // found, not yet given, last first
+  int asked = 0;
+  bool done = false;
+
+  py::set next() {
+    if (edited()) throw py::value_error("the framework changed during iteration");
+    if (ready.empty() && !done) {
+      const int n = static_cast<int>(std::min<std::int64_t>(std::max(1, 2 * asked), 1 << 30));
+      asked = n;
+      const auto found = long_call::run(timeout, [&] { return batch(n); });
+      done = static_cast<int>(found.size()) < n;
+      for (auto it = found.rbegin(); it != found.rend(); ++it)
+        if (!given.count(*it)) ready.push_back(*it);
+    }
+    if (ready.empty()) {
+      done = true;
+      throw py::stop_iteration();
+    }
+    tarvind::Extension e = std::move(ready.back());
+    ready.pop_back();
+    py::set out = as_set(e);
+    given.insert(std::move(e));
+    return out;
+  }
+};
+
+// P counts its edits in `edits`.
+template <class P>
+ExtensionIterator iterate(const py::object& self, P& af, const std::string& sem, const Timeout& timeout) {
+  const tarvind::Sem s = sem_of(sem);
+  P* p = &af;
+  const std::uint64_t at = af.edits;
+  ExtensionIterator it;
+  it.owner = self;
+  it.batch = [p, s](int n) { return p->fw.extensions(s, n); };
+  it.as_set = [p](const tarvind::Extension& e) { return p->as_set(e); };
+  it.edited = [p, at] { return p->edits != at; };
+  it.timeout = timeout;
+  return it;
 }
 
 }  // namespace queries

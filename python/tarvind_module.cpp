@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -145,44 +144,6 @@ std::unique_ptr<PyFramework> from_state(const py::tuple& state) {
   return made_of(names, atts);
 }
 
-// iter_extensions: the extensions in batches that double (1, 2, 4, ...), so
-// that the first ones come after little work and all of them cost at most
-// about twice one extensions() call. A batch asks for the first n
-// extensions again; those given before are skipped by their names, so the
-// order the solver finds them in may change between batches.
-struct ExtensionIterator {
-  py::object owner;  // keeps the framework alive
-  PyFramework* af;
-  tarvind::Sem sem;
-  Timeout timeout;
-  std::uint64_t edits;
-  std::set<tarvind::Extension> given;
-  std::vector<tarvind::Extension> ready;  // found, not yet given, last first
-  int asked = 0;
-  bool done = false;
-
-  py::set next() {
-    if (af->edits != edits) throw py::value_error("the framework changed during iteration");
-    if (ready.empty() && !done) {
-      const int n = static_cast<int>(std::min<std::int64_t>(std::max(1, 2 * asked), 1 << 30));
-      asked = n;
-      const auto batch = long_call::run(timeout, [&] { return af->fw.extensions(sem, n); });
-      done = static_cast<int>(batch.size()) < n;
-      for (auto it = batch.rbegin(); it != batch.rend(); ++it)
-        if (!given.count(*it)) ready.push_back(*it);
-    }
-    if (ready.empty()) {
-      done = true;
-      throw py::stop_iteration();
-    }
-    tarvind::Extension e = std::move(ready.back());
-    ready.pop_back();
-    py::set out = af->as_set(e);
-    given.insert(std::move(e));
-    return out;
-  }
-};
-
 std::string repr_of(const PyFramework& f) {
   const auto args = f.fw.arguments();
   const auto atts = f.fw.attacks();
@@ -243,11 +204,11 @@ PYBIND11_MODULE(_tarvind, m) {
       "(\"line 3: ...\"), a missing or repeated argument or attack, an unknown semantics "
       "code. A subclass of ValueError.";
 
-  py::class_<ExtensionIterator>(m, "ExtensionIterator",
+  py::class_<queries::ExtensionIterator>(m, "ExtensionIterator",
                                 "The lazy iterator of Framework.iter_extensions(): each item a set "
                                 "of names. An edit of the framework ends it with ValueError.")
       .def("__iter__", [](py::object self) { return self; }, "__iter__(self) -> ExtensionIterator")
-      .def("__next__", &ExtensionIterator::next, "__next__(self) -> set[Name]");
+      .def("__next__", &queries::ExtensionIterator::next, "__next__(self) -> set[Name]");
 
   py::class_<PyFramework> fw(m, "Framework",
                              "An abstract argumentation framework: arguments named by str or int "
@@ -352,7 +313,7 @@ PYBIND11_MODULE(_tarvind, m) {
           "iter_extensions",
           [](py::object self, const std::string& sem, const Timeout& t) {
             PyFramework& af = self.cast<PyFramework&>();
-            return ExtensionIterator{self, &af, sem_of(sem), t, af.edits, {}, {}, 0, false};
+            return queries::iterate(self, af, sem, t);
           },
           py::arg("sem"), py::kw_only(), py::arg("timeout") = py::none(),
           doc("iter_extensions(self, sem: str, *, timeout: float | None = None) -> ExtensionIterator",

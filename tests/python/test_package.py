@@ -104,6 +104,14 @@ class Queries(unittest.TestCase):
             next(it)
         with self.assertRaises(tarvind.Error):
             af.iter_extensions("XX")
+        # AbaFramework: a and b attack each other's only support, c stands alone.
+        g = tarvind.AbaFramework(assumptions=["a", "b", "c"], contraries={"a": "b", "b": "a"})
+        self.assertEqual(sorted(sorted(e) for e in g.iter_extensions("pr")), [["a", "c"], ["b", "c"]])
+        it = g.iter_extensions("ST")
+        next(it)
+        g.add_atom("d")
+        with self.assertRaises(ValueError):
+            next(it)
 
 
 class ValueSemantics(unittest.TestCase):
