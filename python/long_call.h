@@ -29,9 +29,10 @@ constexpr std::chrono::milliseconds kPollEvery{25};
 
 inline bool in_main_thread() {
   // Signal handlers run in the main thread only; elsewhere the poll would
-  // take the lock for nothing.
-  const py::module_ threading = py::module_::import("threading");
-  return threading.attr("current_thread")().is(threading.attr("main_thread")());
+  // take the lock for nothing. Asked once: it costs a microsecond a call.
+  static const unsigned long main_thread =
+      py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+  return PyThread_get_thread_ident() == main_thread;
 }
 
 // Runs f() (which must not touch Python objects) without the lock, and
