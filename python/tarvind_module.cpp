@@ -210,33 +210,33 @@ PYBIND11_MODULE(_tarvind, m) {
       .def("__iter__", [](py::object self) { return self; }, "__iter__(self) -> ExtensionIterator")
       .def("__next__", &queries::ExtensionIterator::next, "__next__(self) -> set[Name]");
 
-  py::class_<PyFramework> fw(m, "Framework",
-                             "An abstract argumentation framework: arguments named by str or int "
-                             "(a name comes back as the object first given for it; 1 and \"1\" "
-                             "are one argument), and attacks between them.\n\n"
-                             "It keeps its SAT instances for its life: edits and queries between "
-                             "them re-encode nothing. Use each one from one thread at a time; "
-                             "queries release the interpreter's lock, so other threads run "
-                             "meanwhile. Copies and pickles carry the framework, not the solver's "
-                             "state.");
-  fw.def(py::init([](const py::iterable& attacks, const py::object& arguments) {
-           auto* p = new PyFramework();
-           if (!arguments.is_none())
-             for (const py::handle& a : arguments) p->ensure(a);
-           for (const py::handle& pair : attacks) {
-             const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
-             if (t.size() != 2) throw py::value_error("an attack is a pair (attacker, attacked)");
-             p->ensure(t[0]);
-             p->ensure(t[1]);
-             const std::string a = p->key(t[0]), b = p->key(t[1]);
-             if (!p->fw.has_attack(a, b)) p->fw.add_attack(a, b);
-           }
-           return p;
-         }),
-         py::arg("attacks"), py::arg("arguments") = py::none(),
-         "__init__(self, attacks: Iterable[tuple[Name, Name]], arguments: Iterable[Name] | None = None) -> None\n\n"
-         "The pairs' ends and the extra arguments (added first, in order); repeated attacks are "
-         "taken once. Framework(G.edges, G.nodes) takes a networkx graph.")
+  py::class_<PyFramework>(m, "Framework",
+                          "An abstract argumentation framework: arguments named by str or int "
+                          "(a name comes back as the object first given for it; 1 and \"1\" "
+                          "are one argument), and attacks between them.\n\n"
+                          "It keeps its SAT instances for its life: edits and queries between "
+                          "them re-encode nothing. Use each one from one thread at a time; "
+                          "queries release the interpreter's lock, so other threads run "
+                          "meanwhile. Copies and pickles carry the framework, not the solver's "
+                          "state.")
+      .def(py::init([](const py::iterable& attacks, const py::object& arguments) {
+             auto* p = new PyFramework();
+             if (!arguments.is_none())
+               for (const py::handle& a : arguments) p->ensure(a);
+             for (const py::handle& pair : attacks) {
+               const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
+               if (t.size() != 2) throw py::value_error("an attack is a pair (attacker, attacked)");
+               p->ensure(t[0]);
+               p->ensure(t[1]);
+               const std::string a = p->key(t[0]), b = p->key(t[1]);
+               if (!p->fw.has_attack(a, b)) p->fw.add_attack(a, b);
+             }
+             return p;
+           }),
+           py::arg("attacks"), py::arg("arguments") = py::none(),
+           "__init__(self, attacks: Iterable[tuple[Name, Name]], arguments: Iterable[Name] | None = None) -> None\n\n"
+           "The pairs' ends and the extra arguments (added first, in order); repeated attacks are "
+           "taken once. Framework(G.edges, G.nodes) takes a networkx graph.")
       .def_static(
           "from_file",
           [](const std::string& path, const std::optional<std::string>& fmt) {
@@ -384,7 +384,7 @@ PYBIND11_MODULE(_tarvind, m) {
             return (py::isinstance<py::str>(a) || py::isinstance<py::int_>(a)) && f.fw.has_argument(py::str(a));
           },
           py::arg("name"), "__contains__(self, name: object) -> bool");
-  fw.attr("__hash__") = py::none();  // mutable
+  m.attr("Framework").attr("__hash__") = py::none();  // mutable
 
   m.def(
       "some_extension",
