@@ -5,7 +5,8 @@
 // tarvind.Error (a ValueError) carries the library's message.
 //
 // pybind11's own signatures say `-> list` and `-> tuple`; they are off, and
-// each docstring starts with the signature the stub (_tarvind.pyi) gives.
+// each docstring starts with the signature the stub (_tarvind.pyi) gives
+// (text_signatures.h makes inspect.signature() read it).
 // Every call that may take long runs through long_call::run: without the
 // interpreter's lock, stopped by Ctrl-C or its timeout.
 #include <pybind11/pybind11.h>
@@ -26,6 +27,7 @@
 #include "names.h"
 #include "tarvind/tarvind.hpp"
 #include "tarvind/version.h"
+#include "text_signatures.h"
 
 namespace py = pybind11;
 using long_call::Timeout;
@@ -427,4 +429,5 @@ PYBIND11_MODULE(_tarvind, m) {
 
   register_afsolver(m);
   register_aba(m);
+  text_signatures::add(m);
 }

@@ -194,9 +194,15 @@ class ValueSemantics(unittest.TestCase):
 
 class IpafairSolver(unittest.TestCase):
     def test_methods_of_the_abstract_class(self):
+        import inspect
+
         for name, params in IPAFAIR_METHODS.items():
             method = getattr(tarvind.AFSolver, name)
             self.assertEqual(parameters(signature_of(method))[:len(params)], params, name)
+            # inspect.signature() too; the solver's own extras are keyword-only.
+            sig = inspect.signature(method).parameters
+            self.assertEqual(list(sig)[1:len(params) + 1], params, name)
+            self.assertTrue(all(p.kind == p.KEYWORD_ONLY for p in list(sig.values())[len(params) + 1:]), name)
         with tempfile.TemporaryDirectory() as d:
             # The abstract class, written from the method list, as the harness's ipafair module.
             lines = ["from abc import ABC, abstractmethod", "class AFSolver(ABC):"]
@@ -261,8 +267,11 @@ class Documentation(unittest.TestCase):
         self.assertGreaterEqual(tried, 4)
 
     def test_stub_and_signatures_agree(self):
-        """Each class and function of the stub is in the module, and each
-        docstring starts with the stub's signature (names, defaults, result)."""
+        """Each class and function of the stub is in the module, each
+        docstring starts with the stub's signature (names, defaults, result),
+        and inspect.signature() gives the same names."""
+        import inspect
+
         with open(STUB) as f:
             tree = ast.parse(f.read())
 
@@ -283,12 +292,15 @@ class Documentation(unittest.TestCase):
                         line = signature_of(member)
                         self.assertTrue(line.startswith(fn.name + "("), (node.name, fn.name, line))
                         self.assertEqual(parameters(line), stub_sig(fn), (node.name, fn.name))
+                        plain = [p for p in inspect.signature(member).parameters if p != "self"]
+                        self.assertEqual(plain, stub_sig(fn), (node.name, fn.name))
                         self.assertNotRegex(line, r"-> (tuple|list|object|dict|set)$")
                         seen += 1
             elif isinstance(node, ast.FunctionDef):
                 line = signature_of(getattr(tarvind, node.name))
                 self.assertTrue(line.startswith(node.name + "("), line)
                 self.assertEqual(parameters(line), stub_sig(node), node.name)
+                self.assertEqual(list(inspect.signature(getattr(tarvind, node.name)).parameters), stub_sig(node))
                 seen += 1
         self.assertGreater(seen, 40)
 
