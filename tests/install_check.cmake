@@ -32,6 +32,24 @@ foreach(n ${named})
   endif()
 endforeach()
 
+# The Python package (when built) where python/install_dir.py says, and
+# importable from there.
+if(PYTHON)
+  execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../python/install_dir.py" "${PREFIX}"
+    OUTPUT_VARIABLE pydir OUTPUT_STRIP_TRAILING_WHITESPACE)
+  foreach(f __init__.py py.typed _tarvind.pyi)
+    if(NOT EXISTS "${pydir}/tarvind/${f}")
+      message(FATAL_ERROR "the Python package has no ${pydir}/tarvind/${f}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "PYTHONPATH=${pydir}" "${PYTHON}" -c
+      "import tarvind; print(tarvind.__file__, tarvind.Framework([(1, 2)]).extensions('GR'))"
+    WORKING_DIRECTORY "${PREFIX}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^${pydir}/tarvind/__init__.py \\[{1}\\]")
+    message(FATAL_ERROR "the installed Python package: ${rc} ${out} ${err}")
+  endif()
+endif()
+
 execute_process(COMMAND "${PREFIX}/bin/tarvind-race" --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
 if(NOT rc EQUAL 0 OR NOT help MATCHES "--sshlogin")
   message(FATAL_ERROR "bin/tarvind-race --help: ${rc}")

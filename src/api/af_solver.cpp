@@ -190,10 +190,13 @@ AFSolver AFSolver::from_file(const std::string& path, Sem sem, OnError on_error,
     if (a == 0) throw Error(path + ": argument names are positive integers, not " + in_quotes(name));
     if (!x.present(a)) x.add(a);
     slot_of_id[i] = x.slot(a);
+    if ((i & 4095) == 4095) stop_point();  // a large file takes seconds
   }
+  std::size_t done = 0;
   for (const Attack& t : aaf.atts) {
     const int from = slot_of_id[t.active], to = slot_of_id[t.passive];
     if (!x.solver.has_attack(from, to)) x.solver.add_attack(from, to);
+    if ((++done & 4095) == 0) stop_point();
   }
   return s;
 }

@@ -9,6 +9,7 @@
 #include "api/common.h"
 #include "dynamic/dynamic_solver.h"
 #include "model/AAF.h"
+#include "model/stop.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
@@ -74,10 +75,13 @@ struct Framework::Impl {
     for (int i = 0; i < aaf.arg_count(); ++i) {
       const std::string name(aaf.name(i));
       slot_of_id[i] = slot_or_new(name);
+      if ((i & 4095) == 4095) stop_point();  // a large file takes seconds
     }
+    std::size_t done = 0;
     for (const Attack& t : aaf.atts) {
       const int from = slot_of_id[t.active], to = slot_of_id[t.passive];
       if (!solver.has_attack(from, to)) solver.add_attack(from, to);
+      if ((++done & 4095) == 0) stop_point();
     }
   }
 };
