@@ -6,6 +6,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +54,19 @@ PYBIND11_MODULE(tarvind, m) {
       "SAT instances for its life: edits and queries between them re-encode nothing.\n"
       "Use each Framework or AFSolver from one thread at a time.";
   py::register_exception<tarvind::Error>(m, "Error", PyExc_ValueError);
+  // Tried before the one above: a file the file system refuses is an OSError
+  // of errno's subclass (FileNotFoundError, IsADirectoryError, ...).
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const tarvind::FileError& e) {
+      py::object name = py::reinterpret_steal<py::object>(
+          PyUnicode_DecodeFSDefaultAndSize(e.path().data(), static_cast<Py_ssize_t>(e.path().size())));
+      if (!name) return;  // the decoding's own error is set
+      const py::object err = py::handle(PyExc_OSError)(e.code(), std::strerror(e.code()), name);
+      PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(err.ptr())), err.ptr());
+    }
+  });
 
   py::class_<PyFramework>(m, "Framework",
                           "An argumentation framework: arguments named by str or int, and "

@@ -41,7 +41,7 @@ run_ok("C client, shared" env "LD_LIBRARY_PATH=${libdir}" "${work}/client_c")
 execute_process(COMMAND pkg-config --cflags tarvind OUTPUT_VARIABLE cflags OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(cflags UNIX_COMMAND "${cflags}")
 execute_process(COMMAND "${CC}" -std=c99 ${cflags} "${SOURCE}/tests/library/client.c"
-  "${libdir}/libtarvind.a" -lstdc++ -lm -o "${work}/client_c_static" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  "${libdir}/libtarvind.a" -lz -llzma -lbz2 -lstdc++ -lm -o "${work}/client_c_static" RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "linking the C client statically: ${err}")
 endif()

@@ -59,8 +59,11 @@ void fail_open(const std::string& path) { fail("Could not open file " + quoted_n
 // the stream, and both end the run with a failure line.
 template <class Read>
 bool read_input(const std::string& path, Read read) {
-  const std::unique_ptr<std::streambuf> buf = open_input(path);
-  if (!buf) {
+  std::unique_ptr<std::streambuf> buf;
+  try {
+    buf = open_input(path);
+  } catch (const FileSystemError& e) {
+    if (!e.opening) throw;
     fail_open(path);
     return false;
   }

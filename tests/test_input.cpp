@@ -1,0 +1,175 @@
+// One input layer for every face: compression told by the data, whatever
+// the name or -fo says, from a file, a pipe or memory; the same for the
+// command line and the library; a directory, an over-long line and an
+// unknown ending are failures that name their cause.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "compress.h"
+#include "io/input.h"
+#include "tarvind/aba.hpp"
+#include "tarvind/tarvind.hpp"
+#include "tool.h"
+
+namespace {
+
+using packed::bzip2;
+using packed::gzip;
+using packed::xz;
+
+// Two preferred extensions: a framework read as empty shows as [[]].
+const std::string APX = "arg(a).\narg(b).\natt(a,b).\natt(b,a).\n";
+
+// Standard input from a pipe (not seekable), fed by a writer process.
+tool::Result piped(const std::vector<std::string>& args, const std::string& bytes) {
+  return tool::run_child(args, [&] {
+    int fds[2];
+    if (pipe(fds) != 0) _exit(126);
+    if (fork() == 0) {
+      close(fds[0]);
+      signal(SIGPIPE, SIG_IGN);
+      size_t at = 0;
+      while (at < bytes.size()) {
+        const ssize_t k = write(fds[1], bytes.data() + at, bytes.size() - at);
+        if (k <= 0) break;
+        at += static_cast<size_t>(k);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    dup2(fds[0], 0);
+    close(fds[0]);
+  });
+}
+
+}  // namespace
+
+TEST(Input, CompressionIsToldByTheBytesOnEveryFace) {
+  const std::string want = tool::run({"-p", "EE-PR", "-f", tool::write_file("plain.apx", APX)}).out;
+  ASSERT_NE(want.find("[[a],[b]]"), std::string::npos) << want;
+  const struct {
+    const char* kind;
+    std::string bytes;
+    const char* misleading;  // a name whose compression ending is wrong
+  } packed[] = {{"plain", APX, "m.apx.gz"},
+                {"gz", gzip(APX), "m.apx.xz"},
+                {"xz", xz(APX), "m.apx.bz2"},
+                {"bz2", bzip2(APX), "m.apx"}};
+  for (const auto& p : packed) {
+    SCOPED_TRACE(p.kind);
+    const std::string tag = std::string(p.kind) + "-";
+    const std::string misnamed = tool::write_file(tag + p.misleading, p.bytes);
+    const std::string unnamed = tool::write_file(tag + "g.txt", p.bytes);
+    const struct {
+      const char* how;
+      tool::Result r;
+    } runs[] = {
+        {"misleading name", tool::run({"-p", "EE-PR", "-f", misnamed})},
+        {"-fo on a .txt", tool::run({"-p", "EE-PR", "-f", unnamed, "-fo", "apx"})},
+        {"file as standard input", tool::run_child({"-p", "EE-PR", "-f", "-", "-fo", "apx"},
+                                                   [&] {
+                                                     const int fd = open(unnamed.c_str(), O_RDONLY);
+                                                     dup2(fd, 0);
+                                                     close(fd);
+                                                   })},
+        {"pipe", piped({"-p", "EE-PR", "-f", "-", "-fo", "apx"}, p.bytes)},
+    };
+    for (const auto& run : runs) {
+      EXPECT_EQ(run.r.status, 0) << run.how << ": " << run.r.err;
+      EXPECT_EQ(run.r.out, want) << run.how;
+    }
+    // The library: by the name's format ending through a wrong compression
+    // ending, by a format given for any name, and from the bytes in memory.
+    const auto same = [](const tarvind::Framework& f) {
+      EXPECT_EQ(f.arguments(), (std::vector<std::string>{"a", "b"}));
+      EXPECT_EQ(f.attacks().size(), 2u);
+    };
+    same(tarvind::Framework::from_file(misnamed));
+    same(tarvind::Framework::from_file(unnamed, tarvind::FileFormat::APX));
+    same(tarvind::Framework::from_text(p.bytes, tarvind::FileFormat::APX));
+  }
+  // ABA files through the same layer.
+  const std::string aba = "p aba 3\na 1\nc 1 2\nr 2 3\nr 3\n";
+  const std::string aba_gz = tool::write_file("t.aba.xz", gzip(aba));
+  EXPECT_EQ(tool::run({"-p", "SE-PR", "-f", aba_gz}).out, tool::run({"-p", "SE-PR", "-f", tool::write_file("t.aba", aba)}).out);
+  EXPECT_EQ(tarvind::AbaFramework::from_file(aba_gz).atoms().size(), 3u);
+  EXPECT_EQ(tarvind::AbaFramework::from_text(bzip2(aba)).atoms().size(), 3u);
+}
+
+TEST(Input, FileSystemFailuresAreFileErrors) {
+  const std::string dir = tool::scratch_dir();
+  const struct {
+    std::string path;
+    int code;
+  } cases[] = {{dir + "/missing.apx", ENOENT}, {dir, EISDIR}, {dir + "/x.apx/y.apx", ENOENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (int face = 0; face < 3; ++face) {
+      try {
+        if (face == 0) tarvind::Framework::from_file(c.path, tarvind::FileFormat::APX);
+        if (face == 1) tarvind::AbaFramework::from_file(c.path);
+        if (face == 2) tarvind::AFSolver::from_file(c.path, tarvind::Sem::CO, tarvind::AFSolver::OnError::THROW,
+                                                    tarvind::FileFormat::I23);
+        ADD_FAILURE() << "face " << face << " read it";
+      } catch (const tarvind::FileError& e) {
+        EXPECT_EQ(e.code(), c.code) << face;
+        EXPECT_EQ(e.path(), c.path);
+        EXPECT_EQ(std::string(e.what()).rfind("could not open \"" + c.path + "\": ", 0), 0u) << e.what();
+      }
+    }
+  }
+  // What a file holds is no file-system failure.
+  const std::string bad = tool::write_file("bad.apx.gz", gzip(APX).substr(0, 20));
+  try {
+    tarvind::Framework::from_file(bad);
+    ADD_FAILURE() << "read a cut gzip file";
+  } catch (const tarvind::FileError& e) {
+    ADD_FAILURE() << "a FileError: " << e.what();
+  } catch (const tarvind::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("the gzip data ends early"), std::string::npos) << e.what();
+  }
+  const auto r = tool::run({"-p", "EE-PR", "-f", dir, "-fo", "apx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(tool::without_timings(r.err), "Fail: Could not open file \"" + dir + "\"\n");
+}
+
+// A line beyond the limit, a comment line too, ends the read by its number,
+// before the reader holds more than the limit; /dev/zero ends that way.
+TEST(Input, OverLongLinesFail) {
+  const std::string big(tarvind::MAX_LINE_BYTES + 10, 'x');
+  const struct {
+    const char* name;
+    std::string text;
+    std::string line;
+  } files[] = {
+      {"long.af", "p af 2\n#" + big + "\n1 2\n", "line 2"},
+      {"long.apx", "arg(a).\narg(b).\natt(a," + big + ").\n", "line 3"},
+      {"long.tgf", "a\n" + big, "line 2"},
+      {"long.aba", "p aba 2\n# " + big + "\n", "line 2"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = tool::write_file(f.name, f.text);
+    const auto r = tool::run({"-p", "SE-PR", "-f", path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tool::without_timings(r.err),
+              "Fail: Could not read file \"" + path + "\": " + f.line + " is longer than 64 MB\n");
+  }
+  const auto zero = tool::run({"-p", "SE-PR", "-f", "/dev/zero", "-fo", "i23"});
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(tool::without_timings(zero.err),
+            "Fail: Could not read file \"/dev/zero\": line 1 is longer than 64 MB\n");
+  try {
+    tarvind::Framework::from_text(files[1].text, tarvind::FileFormat::APX);
+    ADD_FAILURE() << "read an over-long line";
+  } catch (const tarvind::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Could not read the text: line 3 is longer than 64 MB");
+  }
+  // Just below the limit is a line like any other.
+  const std::string fits = "p af 2\n#" + std::string(tarvind::MAX_LINE_BYTES - 2, 'x') + "\n1 2\n";
+  EXPECT_EQ(tarvind::Framework::from_text(fits, tarvind::FileFormat::I23).attacks().size(), 1u);
+}
