@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/resource.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -172,4 +174,35 @@ TEST(Input, OverLongLinesFail) {
   // Just below the limit is a line like any other.
   const std::string fits = "p af 2\n#" + std::string(tarvind::MAX_LINE_BYTES - 2, 'x') + "\n1 2\n";
   EXPECT_EQ(tarvind::Framework::from_text(fits, tarvind::FileFormat::I23).attacks().size(), 1u);
+}
+
+// A header far beyond the lines costs nothing: the atoms no line names all
+// answer like one such atom, within a memory limit that N atoms would break.
+TEST(Input, DeclaredCountsBeyondTheLinesCostNothing) {
+  const std::string huge = tool::write_file("huge.aba", "p aba 2000000000\na 1\nc 1 2\n");
+  const std::string small = tool::write_file("small.aba", "p aba 5\na 1\nc 1 2\n");
+  const auto limited = [](const std::vector<std::string>& args) {
+    return tool::run_child(args, [] {
+      // The sanitizers' shadow memory needs more room than the limit.
+#if !defined(__SANITIZE_ADDRESS__)
+      const rlimit lim{rlim_t{1} << 30, rlim_t{1} << 30};
+      setrlimit(RLIMIT_AS, &lim);
+#endif
+    });
+  };
+  const struct {
+    const char* task;
+    const char* huge_atom;
+    const char* small_atom;
+  } cases[] = {{"SE-PR", "1", "1"},          {"EE-ST", "1", "1"},
+               {"DC-CO", "1", "1"},          {"DC-CO", "2", "2"},
+               {"DC-CO", "1999999999", "5"}, {"DS-PR", "2000000000", "5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.task) + " " + c.huge_atom);
+    const auto h = limited({"-p", c.task, "-f", huge, "-a", c.huge_atom});
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(h.out, tool::run({"-p", c.task, "-f", small, "-a", c.small_atom}).out);
+  }
+  const auto beyond = limited({"-p", "DC-CO", "-f", huge, "-a", "2000000001"});
+  EXPECT_EQ(tool::without_timings(beyond.err), "Fail: Atom \"2000000001\" not found (atoms are 1..2000000000)\n");
 }

@@ -199,7 +199,7 @@ struct AbaFramework::Impl {
   }
 
   void load(const ABAF& f) {
-    for (atom_t a = 0; a < f.atom_cnt(); ++a) add(std::to_string(a + 1));
+    for (atom_t a = 0; a < f.declared_cnt(); ++a) add(std::to_string(a + 1));
     for (atom_t a = 0; a < f.atom_cnt(); ++a) {
       atoms[a].assumption = f.is_assumption(a);
       atoms[a].contrary = f.is_assumption(a) ? f.contrary(a) : -1;

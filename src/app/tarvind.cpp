@@ -167,7 +167,7 @@ bool run_aba_task(const Options& o, Run& run) {
   const ABAF& aba = run.aba;
   if (o.debug())
     std::cerr << o.format_text << " ; " << o.problem_text << "-" << o.semantics_text
-              << " ; |atoms| = " << aba.atom_cnt() << " ; |assumptions| = " << aba.assumptions().size()
+              << " ; |atoms| = " << aba.declared_cnt() << " ; |assumptions| = " << aba.assumptions().size()
               << " ; |rules| = " << aba.rule_cnt() << '\n';
   clock.stop("parsing");
   if (!o.problem) {
@@ -185,13 +185,16 @@ bool run_aba_task(const Options& o, Run& run) {
       fail("Params missing");
       return false;
     }
-    query = atom_named(o.item, aba.atom_cnt());
+    query = atom_named(o.item, aba.declared_cnt());
     if (!query) {
       fail("Atom " + quoted_name(o.item) + " not found (" +
-           (aba.atom_cnt() == 0 ? std::string("there are no atoms") : "atoms are 1.." + std::to_string(aba.atom_cnt())) +
+           (aba.declared_cnt() == 0 ? std::string("there are no atoms")
+                                    : "atoms are 1.." + std::to_string(aba.declared_cnt())) +
            ")");
       return false;
     }
+    // An atom beyond those held is in no line, like the last one held.
+    if (*query >= aba.atom_cnt()) query = aba.atom_cnt() - 1;
   }
   AbaSolver::Config cfg;
   cfg.statistics = o.debug();
