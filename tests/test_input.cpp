@@ -152,6 +152,12 @@ TEST(Input, OverLongLinesFail) {
       {"long.apx", "arg(a).\narg(b).\natt(a," + big + ").\n", "line 3"},
       {"long.tgf", "a\n" + big, "line 2"},
       {"long.aba", "p aba 2\n# " + big + "\n", "line 2"},
+      // Counted across many blocks of short lines.
+      {"late.af", "p af 2\n" + [] {
+         std::string s;
+         for (int i = 0; i < 100000; ++i) s += i % 7 ? "1 2\n" : "# c\r\n";
+         return s;
+       }() + big, "line 100002"},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -150,6 +151,23 @@ class Memory : public Raw {
   size_t at = 0;
 };
 
+// Line ends in p[0 .. n), eight bytes a step: a byte is a line end when it
+// is zero after the xor, which the carry-free test below finds exactly.
+long long line_ends(const char* p, size_t n) {
+  constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7full, NL = 0x0a0a0a0a0a0a0a0aull;
+  long long count = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t x = w ^ NL;
+    const uint64_t nonzero = ((x & LOW7) + LOW7) | x;
+    count += __builtin_popcountll(~nonzero & ~LOW7);
+  }
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
 // What every buffer does with the bytes it hands out: counts the lines, so
 // that a line beyond MAX_LINE_BYTES ends the read by its number, and gives a
 // stop request its chance once a block.
@@ -173,7 +191,7 @@ class GuardedBuf : public std::streambuf {
         raw.fail("line " + std::to_string(lines + 1) + " is longer than " +
                  std::to_string(MAX_LINE_BYTES >> 20) + " MB");
     }
-    lines += static_cast<long long>(std::count(p, nl + 1, '\n'));
+    lines += line_ends(p, static_cast<size_t>(nl + 1 - p));
     run = static_cast<size_t>(p + k - nl - 1);
   }
 
