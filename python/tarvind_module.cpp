@@ -107,6 +107,20 @@ PYBIND11_MODULE(tarvind, m) {
           py::arg("attacker"), py::arg("attacked"),
           "Adds an attack between existing arguments; tarvind.Error when it exists.")
       .def(
+          "add_attacks",
+          [](PyFramework& f, const py::iterable& attacks) {
+            std::vector<std::pair<std::string, std::string>> pairs;
+            for (const py::handle& pair : attacks) {
+              const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
+              if (t.size() != 2) throw py::value_error("an attack is a pair (attacker, attacked)");
+              pairs.emplace_back(f.key(t[0]), f.key(t[1]));
+            }
+            f.fw.add_attacks(pairs);
+          },
+          py::arg("attacks"),
+          "add_attack for each (attacker, attacked) pair, in one call; the first that fails "
+          "raises tarvind.Error, the ones before it stay.")
+      .def(
           "remove_argument",
           [](PyFramework& f, const py::object& a) { f.fw.remove_argument(f.key(a)); },
           py::arg("name"), "Removes an argument and its attacks.")

@@ -4,7 +4,9 @@
 // unknown ending are failures that name their cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <random>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -22,6 +24,7 @@ namespace {
 using packed::bzip2;
 using packed::gzip;
 using packed::xz;
+using tarvind::Sem;
 
 // Two preferred extensions: a framework read as empty shows as [[]].
 const std::string APX = "arg(a).\narg(b).\natt(a,b).\natt(b,a).\n";
@@ -211,4 +214,51 @@ TEST(Input, DeclaredCountsBeyondTheLinesCostNothing) {
   }
   const auto beyond = limited({"-p", "DC-CO", "-f", huge, "-a", "2000000001"});
   EXPECT_EQ(tool::without_timings(beyond.err), "Fail: Atom \"2000000001\" not found (atoms are 1..2000000000)\n");
+}
+
+// A framework read stays as read until a call needs its slots; every call
+// then answers as one built by edits does, repeated names and attacks
+// taken once.
+TEST(Input, ReadFrameworksAnswerAsBuiltOnes) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 60; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 6);
+    std::string apx, i23 = "p af " + std::to_string(n) + "\n";
+    tarvind::Framework built;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 1; i <= n; ++i) {
+      apx += "arg(" + std::to_string(i) + ").\n";
+      built.add_argument(i);
+    }
+    if (n > 1) apx += "arg(1).\n";  // declared twice: one argument
+    for (int k = static_cast<int>(rng() % 10); k > 0; --k) {
+      const std::string a = std::to_string(1 + rng() % n), b = std::to_string(1 + rng() % n);
+      apx += "att(" + a + "," + b + ").\n";
+      i23 += a + " " + b + "\n";
+      if (!built.has_attack(a, b)) pairs.emplace_back(a, b);
+      if (!built.has_attack(a, b)) built.add_attack(a, b);
+    }
+    tarvind::Framework bulk;
+    for (int i = 1; i <= n; ++i) bulk.add_argument(i);
+    bulk.add_attacks(pairs);
+    for (int face = 0; face < 2; ++face) {
+      tarvind::Framework f = tarvind::Framework::from_text(face ? i23 : apx, face ? tarvind::FileFormat::I23
+                                                                             : tarvind::FileFormat::APX);
+      EXPECT_EQ(f.arguments(), built.arguments());
+      EXPECT_EQ(f.attacks(), built.attacks());
+      EXPECT_EQ(bulk.attacks(), built.attacks());
+      // The same extensions; their order follows the SAT instance's history.
+      const auto sorted = [](std::vector<tarvind::Extension> e) {
+        std::sort(e.begin(), e.end());
+        return e;
+      };
+      for (const Sem sem : {Sem::PR, Sem::ST, Sem::GR})
+        EXPECT_EQ(sorted(f.extensions(sem)), sorted(built.extensions(sem)));
+    }
+  }
+  tarvind::Framework f;
+  f.add_argument("a");
+  f.add_argument("b");
+  EXPECT_THROW(f.add_attacks({{"a", "b"}, {"b", "a"}, {"a", "b"}}), tarvind::Error);
+  EXPECT_EQ(f.attacks().size(), 2u);
 }

@@ -111,6 +111,9 @@ class TARVIND_API Framework {
   void add_argument(long long number);
   void add_attack(const std::string& from, const std::string& to);
   void add_attack(long long from, long long to);
+  // add_attack for each pair in order; the first that fails throws, the
+  // ones before it stay.
+  void add_attacks(const std::vector<std::pair<std::string, std::string>>& attacks);
   void remove_argument(const std::string& name);  // and its attacks
   void remove_attack(const std::string& from, const std::string& to);
 

@@ -1,5 +1,9 @@
 // The C++ face: names over the dynamic solver's slots. A name keeps its
 // slot for the framework's life, so removing and adding it again reuses it.
+// A framework read from a file or text stays as read (names in one pool,
+// attacks in one array) until a call needs the slots: reading costs what
+// the command line's reading costs, and the slots are made once.
+#include <optional>
 #include <unordered_map>
 
 #include "api/common.h"
@@ -13,6 +17,16 @@ struct Framework::Impl {
   DynamicSolver solver;
   std::vector<std::string> names;  // by slot
   std::unordered_map<std::string, int> slot_of;
+  std::optional<AAF> unread;  // read, not yet in the slots
+  bool unread_names_unique = false;
+
+  // The slots of what was read, before any call that reads or edits them.
+  void ready() {
+    if (!unread) return;
+    const AAF aaf = std::move(*unread);
+    unread.reset();
+    load(aaf);
+  }
 
   int slot(const std::string& name) const {
     const auto it = slot_of.find(name);
@@ -67,17 +81,20 @@ Framework& Framework::operator=(Framework&&) noexcept = default;
 
 Framework Framework::from_text(const std::string& text, FileFormat format) {
   Framework f;
-  f.impl->load(read_framework_text(text, format));
+  f.impl->unread = read_framework_text(text, format);
+  f.impl->unread_names_unique = format == FileFormat::I23;
   return f;
 }
 
 Framework Framework::from_file(const std::string& path, FileFormat format) {
   Framework f;
-  f.impl->load(read_framework_file(path, format));
+  f.impl->unread = read_framework_file(path, format);
+  f.impl->unread_names_unique = (format == FileFormat::AUTO ? file_format_of(path) : format) == FileFormat::I23;
   return f;
 }
 
 void Framework::add_argument(const std::string& name) {
+  impl->ready();
   const auto it = impl->slot_of.find(name);
   if (it != impl->slot_of.end() && impl->solver.has_argument(it->second))
     throw Error("argument " + in_quotes(name) + " exists already");
@@ -87,6 +104,7 @@ void Framework::add_argument(const std::string& name) {
 void Framework::add_argument(long long number) { add_argument(std::to_string(number)); }
 
 void Framework::add_attack(const std::string& from, const std::string& to) {
+  impl->ready();
   const int f = impl->slot(from), t = impl->slot(to);
   if (impl->solver.has_attack(f, t))
     throw Error("attack " + in_quotes(from) + " -> " + in_quotes(to) + " exists already");
@@ -98,10 +116,12 @@ void Framework::add_attack(long long from, long long to) {
 }
 
 void Framework::remove_argument(const std::string& name) {
+  impl->ready();
   impl->solver.remove_argument(impl->slot(name));
 }
 
 void Framework::remove_attack(const std::string& from, const std::string& to) {
+  impl->ready();
   const int f = impl->slot(from), t = impl->slot(to);
   if (!impl->solver.has_attack(f, t))
     throw Error("no attack " + in_quotes(from) + " -> " + in_quotes(to));
@@ -109,6 +129,7 @@ void Framework::remove_attack(const std::string& from, const std::string& to) {
 }
 
 bool Framework::has_argument(const std::string& name) const {
+  impl->ready();
   const auto it = impl->slot_of.find(name);
   return it != impl->slot_of.end() && impl->solver.has_argument(it->second);
 }
@@ -119,22 +140,39 @@ bool Framework::has_attack(const std::string& from, const std::string& to) const
 }
 
 std::vector<std::string> Framework::arguments() const {
+  // ICCMA 2023 names are "1" to "N" once each: the slots would list them so.
+  if (impl->unread && impl->unread_names_unique) {
+    const AAF& aaf = *impl->unread;
+    std::vector<std::string> out;
+    out.reserve(aaf.arg_count());
+    for (int i = 0; i < aaf.arg_count(); ++i) out.emplace_back(aaf.name(i));
+    return out;
+  }
+  impl->ready();
   return impl->named(impl->solver.arguments());
 }
 
+void Framework::add_attacks(const std::vector<std::pair<std::string, std::string>>& attacks) {
+  impl->ready();
+  for (const auto& [from, to] : attacks) add_attack(from, to);
+}
+
 std::vector<std::pair<std::string, std::string>> Framework::attacks() const {
+  impl->ready();
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [f, t] : impl->solver.attacks()) out.emplace_back(impl->names[f], impl->names[t]);
   return out;
 }
 
 std::optional<Extension> Framework::some_extension(Sem sem) {
+  impl->ready();
   const auto exts = impl->solver.extensions(engine_semantics(sem), 1);
   if (exts.empty()) return std::nullopt;
   return impl->named(exts.front());
 }
 
 std::vector<Extension> Framework::extensions(Sem sem, int max_count) {
+  impl->ready();
   if (max_count < 0) throw Error("max_count must not be negative");
   std::vector<Extension> out;
   for (const auto& e : impl->solver.extensions(engine_semantics(sem), max_count))
@@ -147,6 +185,7 @@ Verdict Framework::credulous(const std::string& argument, Sem sem) {
 }
 
 Verdict Framework::credulous(const std::vector<std::string>& arguments, Sem sem) {
+  impl->ready();
   return impl->verdict(impl->solver.credulous(engine_semantics(sem), impl->slots(arguments)));
 }
 
@@ -155,10 +194,12 @@ Verdict Framework::sceptical(const std::string& argument, Sem sem) {
 }
 
 Verdict Framework::sceptical(const std::vector<std::string>& arguments, Sem sem) {
+  impl->ready();
   return impl->verdict(impl->solver.sceptical(engine_semantics(sem), impl->slots(arguments)));
 }
 
 std::vector<std::pair<std::string, bool>> Framework::accepted(Sem sem, Acceptance mode) {
+  impl->ready();
   const std::vector<char> yes =
       impl->solver.accepted(engine_semantics(sem), mode == Acceptance::SCEPTICAL);
   std::vector<std::pair<std::string, bool>> out;

@@ -54,6 +54,17 @@ class Reading(unittest.TestCase):
                 self.assertEqual(af.arguments(), ["a", "b"])
                 self.assertEqual(len(af.attacks()), 2)
 
+    def test_bulk_attacks(self):
+        af = tarvind.Framework([], arguments=[1, 2, "c"])
+        af.add_attacks([(1, 2), (2, "c"), ("c", 1)])
+        self.assertEqual(sorted(map(str, (x for p in af.attacks() for x in p))), ["1", "1", "2", "2", "c", "c"])
+        with self.assertRaises(tarvind.Error) as cm:
+            af.add_attacks([(2, 1), (1, 2), (1, "c")])
+        self.assertIn('exists already', str(cm.exception))
+        self.assertEqual(len(af.attacks()), 4)  # (2, 1) stays, (1, "c") never came
+        with self.assertRaises(ValueError):
+            af.add_attacks([(1,)])
+
 
 if __name__ == "__main__":
     unittest.main()
