@@ -162,7 +162,8 @@ long long line_ends(const char* p, size_t n) {
     std::memcpy(&w, p + i, 8);
     const uint64_t x = w ^ NL;
     const uint64_t nonzero = ((x & LOW7) + LOW7) | x;
-    count += __builtin_popcountll(~nonzero & ~LOW7);
+    // One high bit per line end; their sum, gathered in the top byte.
+    count += static_cast<long long>((((~nonzero & ~LOW7) >> 7) * 0x0101010101010101ull) >> 56);
   }
   for (; i < n; ++i) count += p[i] == '\n';
   return count;

@@ -112,7 +112,7 @@ class NameTable {
     char k[12] = {};
     if (label.size() <= INLINE) {
       k[0] = static_cast<char>(label.size());
-      std::memcpy(k + 1, label.data(), label.size());
+      if (!label.empty()) std::memcpy(k + 1, label.data(), label.size());
     } else {
       k[0] = static_cast<char>(LONG);
       std::memcpy(k + 1, &h, sizeof h);
