@@ -2,16 +2,63 @@
 // slot for the framework's life, so removing and adding it again reuses it.
 // A framework read from a file or text stays as read (names in one pool,
 // attacks in one array) until a call needs the slots: reading costs what
-// the command line's reading costs, and the slots are made once.
+// the command line's reading costs, and the slots are made once. One built
+// by add_argument and add_attack calls stays flat the same way, with a name
+// table and an attack set for the checks, until a call needs more.
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "api/common.h"
 #include "dynamic/dynamic_solver.h"
+#include "io/names.h"
 #include "model/AAF.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
+
+namespace {
+
+// Attacks as 64-bit keys in one open-addressing array, at most half full.
+class AttackSet {
+ public:
+  bool contains(arg_t from, arg_t to) const {
+    if (keys.empty()) return false;
+    const uint64_t k = key(from, to);
+    for (size_t i = slot(k);; i = (i + 1) & (keys.size() - 1)) {
+      if (keys[i] == 0) return false;
+      if (keys[i] == k) return true;
+    }
+  }
+  void insert(arg_t from, arg_t to) {
+    if (2 * (used + 1) > keys.size()) grow();
+    put(key(from, to));
+    ++used;
+  }
+
+ private:
+  static uint64_t key(arg_t from, arg_t to) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32 | static_cast<uint32_t>(to)) + 1;
+  }
+  size_t slot(uint64_t k) const { return static_cast<size_t>((k * 0x9e3779b97f4a7c15ull) >> 20) & (keys.size() - 1); }
+  void put(uint64_t k) {
+    size_t i = slot(k);
+    while (keys[i] != 0) i = (i + 1) & (keys.size() - 1);
+    keys[i] = k;
+  }
+  void grow() {
+    std::vector<uint64_t> old(keys.empty() ? 1024 : keys.size() * 2, 0);
+    old.swap(keys);
+    for (const uint64_t k : old)
+      if (k != 0) put(k);
+  }
+
+  std::vector<uint64_t> keys;  // key + 1; 0: empty
+  size_t used = 0;
+};
+
+}  // namespace
 
 struct Framework::Impl {
   DynamicSolver solver;
@@ -19,13 +66,30 @@ struct Framework::Impl {
   std::unordered_map<std::string, int> slot_of;
   std::optional<AAF> unread;  // read, not yet in the slots
   bool unread_names_unique = false;
+  // Built by calls, not yet in the slots: names once each, attacks once each.
+  struct Flat {
+    AAF aaf;
+    NameTable names{aaf};
+    AttackSet attacks;
+  };
+  std::unique_ptr<Flat> flat = std::make_unique<Flat>();
 
-  // The slots of what was read, before any call that reads or edits them.
+  // The slots of what was read or built, before any call that needs them.
   void ready() {
-    if (!unread) return;
-    const AAF aaf = std::move(*unread);
-    unread.reset();
-    load(aaf);
+    if (unread) {
+      const AAF aaf = std::move(*unread);
+      unread.reset();
+      load(aaf);
+    }
+    if (flat) {
+      const std::unique_ptr<Flat> built = std::move(flat);
+      load(built->aaf);
+    }
+  }
+  arg_t flat_id(const std::string& name) const {
+    const arg_t id = flat->names.exact(name);
+    if (id < 0) throw Error("no argument " + in_quotes(name));
+    return id;
   }
 
   int slot(const std::string& name) const {
@@ -81,6 +145,7 @@ Framework& Framework::operator=(Framework&&) noexcept = default;
 
 Framework Framework::from_text(const std::string& text, FileFormat format) {
   Framework f;
+  f.impl->flat.reset();
   f.impl->unread = read_framework_text(text, format);
   f.impl->unread_names_unique = format == FileFormat::I23;
   return f;
@@ -88,12 +153,18 @@ Framework Framework::from_text(const std::string& text, FileFormat format) {
 
 Framework Framework::from_file(const std::string& path, FileFormat format) {
   Framework f;
+  f.impl->flat.reset();
   f.impl->unread = read_framework_file(path, format);
   f.impl->unread_names_unique = (format == FileFormat::AUTO ? file_format_of(path) : format) == FileFormat::I23;
   return f;
 }
 
 void Framework::add_argument(const std::string& name) {
+  if (Impl::Flat* flat = impl->flat.get()) {
+    if (flat->names.exact(name) >= 0) throw Error("argument " + in_quotes(name) + " exists already");
+    flat->names.declare(name);
+    return;
+  }
   impl->ready();
   const auto it = impl->slot_of.find(name);
   if (it != impl->slot_of.end() && impl->solver.has_argument(it->second))
@@ -104,6 +175,14 @@ void Framework::add_argument(const std::string& name) {
 void Framework::add_argument(long long number) { add_argument(std::to_string(number)); }
 
 void Framework::add_attack(const std::string& from, const std::string& to) {
+  if (Impl::Flat* flat = impl->flat.get()) {
+    const arg_t f = impl->flat_id(from), t = impl->flat_id(to);
+    if (flat->attacks.contains(f, t))
+      throw Error("attack " + in_quotes(from) + " -> " + in_quotes(to) + " exists already");
+    flat->attacks.insert(f, t);
+    flat->aaf.atts.push_back(Attack{f, t});
+    return;
+  }
   impl->ready();
   const int f = impl->slot(from), t = impl->slot(to);
   if (impl->solver.has_attack(f, t))
@@ -129,6 +208,7 @@ void Framework::remove_attack(const std::string& from, const std::string& to) {
 }
 
 bool Framework::has_argument(const std::string& name) const {
+  if (const Impl::Flat* flat = impl->flat.get()) return flat->names.exact(name) >= 0;
   impl->ready();
   const auto it = impl->slot_of.find(name);
   return it != impl->slot_of.end() && impl->solver.has_argument(it->second);
@@ -136,13 +216,16 @@ bool Framework::has_argument(const std::string& name) const {
 
 bool Framework::has_attack(const std::string& from, const std::string& to) const {
   if (!has_argument(from) || !has_argument(to)) return false;
+  if (const Impl::Flat* flat = impl->flat.get())
+    return flat->attacks.contains(flat->names.exact(from), flat->names.exact(to));
   return impl->solver.has_attack(impl->slot(from), impl->slot(to));
 }
 
 std::vector<std::string> Framework::arguments() const {
-  // ICCMA 2023 names are "1" to "N" once each: the slots would list them so.
-  if (impl->unread && impl->unread_names_unique) {
-    const AAF& aaf = *impl->unread;
+  // Names listed once each in order (ICCMA 2023, or built by calls): the
+  // slots would list them so.
+  if ((impl->unread && impl->unread_names_unique) || impl->flat) {
+    const AAF& aaf = impl->unread ? *impl->unread : impl->flat->aaf;
     std::vector<std::string> out;
     out.reserve(aaf.arg_count());
     for (int i = 0; i < aaf.arg_count(); ++i) out.emplace_back(aaf.name(i));
@@ -153,7 +236,6 @@ std::vector<std::string> Framework::arguments() const {
 }
 
 void Framework::add_attacks(const std::vector<std::pair<std::string, std::string>>& attacks) {
-  impl->ready();
   for (const auto& [from, to] : attacks) add_attack(from, to);
 }
 
