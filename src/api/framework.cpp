@@ -24,7 +24,6 @@ namespace {
 class AttackSet {
  public:
   bool contains(arg_t from, arg_t to) const {
-    if (keys.empty()) return false;
     const uint64_t k = key(from, to);
     for (size_t i = slot(k);; i = (i + 1) & (keys.size() - 1)) {
       if (keys[i] == 0) return false;
@@ -48,13 +47,13 @@ class AttackSet {
     keys[i] = k;
   }
   void grow() {
-    std::vector<uint64_t> old(keys.empty() ? 1024 : keys.size() * 2, 0);
+    ZeroedArray<uint64_t> old(keys.size() * 2);
     old.swap(keys);
     for (const uint64_t k : old)
       if (k != 0) put(k);
   }
 
-  std::vector<uint64_t> keys;  // key + 1; 0: empty
+  ZeroedArray<uint64_t> keys{1024};  // key + 1; 0: empty
   size_t used = 0;
 };
 

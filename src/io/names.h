@@ -6,17 +6,64 @@
 // Framework while it is built by calls.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/AAF.h"
 
 namespace tarvind {
+
+// A zeroed array of trivial T. From 2 MB on it is mapped apart and asks for
+// huge pages, since random probes into a large table otherwise pay a page
+// walk each (a third of the APX reader's time at 3M arguments).
+template <class T>
+class ZeroedArray {
+ public:
+  explicit ZeroedArray(size_t count) : n(count) {
+    bytes = (n * sizeof(T) + HUGE - 1) / HUGE * HUGE;
+    if (n * sizeof(T) >= HUGE) {
+      void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (m != MAP_FAILED) {
+        madvise(m, bytes, MADV_HUGEPAGE);
+        p = static_cast<T*>(m);
+        return;
+      }
+    }
+    small.assign(n, T{});
+    p = small.data();
+  }
+  ~ZeroedArray() {
+    if (small.empty() && p) munmap(p, bytes);
+  }
+  ZeroedArray(const ZeroedArray&) = delete;
+  ZeroedArray& operator=(const ZeroedArray&) = delete;
+  void swap(ZeroedArray& o) noexcept {
+    std::swap(p, o.p);
+    std::swap(n, o.n);
+    std::swap(bytes, o.bytes);
+    small.swap(o.small);
+    // a vector's buffer survives its swap; p still points into it
+  }
+  size_t size() const { return n; }
+  T& operator[](size_t i) { return p[i]; }
+  const T& operator[](size_t i) const { return p[i]; }
+  T* begin() { return p; }
+  T* end() { return p + n; }
+
+ private:
+  static constexpr size_t HUGE = size_t{2} << 20;
+  T* p = nullptr;
+  size_t n, bytes = 0;
+  std::vector<T> small;
+};
 
 class NameTable {
  public:
@@ -159,7 +206,7 @@ class NameTable {
   }
 
   void grow() {
-    std::vector<Slot> old(slots.size() * 2);
+    ZeroedArray<Slot> old(slots.size() * 2);
     old.swap(slots);
     const size_t mask = slots.size() - 1;
     for (const Slot& s : old) {
@@ -175,7 +222,7 @@ class NameTable {
   }
 
   AAF& aaf;
-  std::vector<Slot> slots;  // power-of-two size, at most half full
+  ZeroedArray<Slot> slots;  // power-of-two size, at most half full
   size_t used = 0;
 };
 
