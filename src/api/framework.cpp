@@ -85,7 +85,7 @@ struct Framework::Impl {
       load(built->aaf);
     }
   }
-  arg_t flat_id(const std::string& name) const {
+  arg_t flat_id(const std::string& name) {
     const arg_t id = flat->names.exact(name);
     if (id < 0) throw Error("no argument " + in_quotes(name));
     return id;
@@ -207,7 +207,7 @@ void Framework::remove_attack(const std::string& from, const std::string& to) {
 }
 
 bool Framework::has_argument(const std::string& name) const {
-  if (const Impl::Flat* flat = impl->flat.get()) return flat->names.exact(name) >= 0;
+  if (Impl::Flat* flat = impl->flat.get()) return flat->names.exact(name) >= 0;
   impl->ready();
   const auto it = impl->slot_of.find(name);
   return it != impl->slot_of.end() && impl->solver.has_argument(it->second);
@@ -215,7 +215,7 @@ bool Framework::has_argument(const std::string& name) const {
 
 bool Framework::has_attack(const std::string& from, const std::string& to) const {
   if (!has_argument(from) || !has_argument(to)) return false;
-  if (const Impl::Flat* flat = impl->flat.get())
+  if (Impl::Flat* flat = impl->flat.get())
     return flat->attacks.contains(flat->names.exact(from), flat->names.exact(to));
   return impl->solver.has_attack(impl->slot(from), impl->slot(to));
 }

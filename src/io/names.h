@@ -21,6 +21,15 @@
 
 namespace tarvind {
 
+// Asks for huge pages on the 2 MB blocks inside [p, p + bytes): room a
+// reader reserved for a large list then faults in 512 times less often.
+inline void prefer_huge_pages(const void* p, size_t bytes) {
+  constexpr uintptr_t HUGE = uintptr_t{2} << 20;
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + HUGE - 1) & ~(HUGE - 1);
+  const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(HUGE - 1);
+  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+}
+
 // A zeroed array of trivial T. From 2 MB on it is mapped apart and asks for
 // huge pages, since random probes into a large table otherwise pay a page
 // walk each (a third of the APX reader's time at 3M arguments).
@@ -67,7 +76,7 @@ class ZeroedArray {
 
 class NameTable {
  public:
-  explicit NameTable(AAF& target) : aaf(target), slots(1024) {}
+  explicit NameTable(AAF& target) : aaf(target), indexed(target.arg_count()), slots(1024) {}
 
   static uint64_t hash(std::string_view s) {
     // Eight bytes a step, each step mixed by one multiplication.
@@ -92,25 +101,23 @@ class NameTable {
 
   void prefetch(uint64_t h) const { __builtin_prefetch(&slots[h & (slots.size() - 1)]); }
 
-  void declare(std::string_view label) { declare(label, hash(label)); }
-  void declare(std::string_view label, uint64_t h) {
-    const arg_t id = aaf.add_arg(label);
-    if (2 * (used + 1) > slots.size()) grow();
-    Slot& s = probe(label, h);
-    if (s.id1 == 0) {
-      ++used;
-      fill(s, label, h);
-    }
-    s.id1 = static_cast<uint32_t>(id) + 1;
-  }
+  // Declarations only append to the framework; the first lookup after them
+  // puts them in the table in one pass, the table sized for all of them
+  // (files declare their arguments first: the table is made once, at its
+  // size, with no rehashing).
+  void declare(std::string_view label) { aaf.add_arg(label); }
 
   // The id of exactly `label`, -1 when it was never declared.
-  arg_t exact(std::string_view label) const { return lookup(label, hash(label)); }
+  arg_t exact(std::string_view label) {
+    settle();
+    return lookup(label, hash(label));
+  }
 
   // Exact name first; failing that, the name without surrounding blanks, tabs
   // and carriage returns, so "att(a, b)." means what its writer meant.
-  arg_t find(std::string_view label) const { return find(label, hash(label)); }
-  arg_t find(std::string_view label, uint64_t h) const {
+  arg_t find(std::string_view label) { return find(label, hash(label)); }
+  arg_t find(std::string_view label, uint64_t h) {
+    settle();
     arg_t id = lookup(label, h);
     if (id < 0) {
       const size_t b = label.find_first_not_of(" \t\r");
@@ -205,8 +212,38 @@ class NameTable {
     }
   }
 
-  void grow() {
-    ZeroedArray<Slot> old(slots.size() * 2);
+  // The declarations since the last lookup into the table, in order, so
+  // that a repeated name ends with its latest id; each slot is fetched a few
+  // names ahead.
+  void settle() {
+    const arg_t n = aaf.arg_count();
+    if (indexed == n) return;
+    size_t size = slots.size();
+    while (2 * (used + static_cast<size_t>(n - indexed) + 1) > size) size *= 2;
+    if (size != slots.size()) grow(size);
+    constexpr arg_t AHEAD = 8;
+    uint64_t ring[AHEAD];
+    const auto start = [&](arg_t id) {
+      ring[id % AHEAD] = hash(aaf.name(id));
+      prefetch(ring[id % AHEAD]);
+    };
+    for (arg_t id = indexed; id < n && id < indexed + AHEAD; ++id) start(id);
+    for (arg_t id = indexed; id < n; ++id) {
+      const uint64_t h = ring[id % AHEAD];
+      if (id + AHEAD < n) start(id + AHEAD);
+      const std::string_view label = aaf.name(id);
+      Slot& s = probe(label, h);
+      if (s.id1 == 0) {
+        ++used;
+        fill(s, label, h);
+      }
+      s.id1 = static_cast<uint32_t>(id) + 1;
+    }
+    indexed = n;
+  }
+
+  void grow(size_t size) {
+    ZeroedArray<Slot> old(size);
     old.swap(slots);
     const size_t mask = slots.size() - 1;
     for (const Slot& s : old) {
@@ -222,6 +259,7 @@ class NameTable {
   }
 
   AAF& aaf;
+  arg_t indexed;  // ids below this are in the table
   ZeroedArray<Slot> slots;  // power-of-two size, at most half full
   size_t used = 0;
 };

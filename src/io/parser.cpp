@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <new>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,8 @@ namespace tarvind {
 namespace {
 
 // The APX reader's lines: blocks of the input cut after their last line end,
-// attack lines resolved in batches whose table slots are fetched ahead, so
-// that the cache misses of a batch overlap instead of following each other.
+// each attack line resolved AHEAD lines after its table slots were fetched,
+// so that the cache misses overlap instead of following each other.
 class ApxReader {
  public:
   explicit ApxReader(AAF& aaf) : names(aaf) {}
@@ -37,12 +38,11 @@ class ApxReader {
       if (!to) to = e;
       return to > from ? std::string_view(from, static_cast<size_t>(to - from)) : std::string_view();
     };
-    Pending& p = batch[count++];
+    Pending& p = ring[(head + count++) % RING];
     p.declaration = arg;
     if (arg) {
+      // In line order with the attacks around it, which may precede it.
       p.from = between(b + 4, q);
-      p.hf = NameTable::hash(p.from);
-      names.prefetch(p.hf);
     } else {
       const char* c = static_cast<const char*>(std::memchr(b, ',', n));
       p.from = between(b + 4, c);
@@ -52,37 +52,42 @@ class ApxReader {
       names.prefetch(p.hf);
       names.prefetch(p.ht);
     }
-    return count < BATCH || flush();
+    // Each line is resolved AHEAD lines after its slots were asked for.
+    return count < AHEAD || resolve(1);
   }
 
-  // Resolves the batch in line order; its names must still be in place.
-  bool flush() {
-    const size_t k = count;
-    count = 0;
-    for (size_t i = 0; i < k; ++i) {
-      const Pending& p = batch[i];
+  // Resolves every waiting line, in line order; their names must still be
+  // in place.
+  bool flush() { return resolve(count); }
+
+  std::optional<std::string> bad;
+
+ private:
+  bool resolve(size_t k) {
+    for (; k > 0; --k) {
+      const Pending& p = ring[head];
+      head = (head + 1) % RING;
+      --count;
       if (p.declaration) {
-        names.declare(p.from, p.hf);
+        names.declare(p.from);
       } else if (auto unknown = names.attack(p.from, p.hf, p.to, p.ht)) {
         bad = std::move(unknown);
+        count = 0;
         return false;
       }
     }
     return true;
   }
 
-  std::optional<std::string> bad;
-
- private:
   struct Pending {
     bool declaration;
     std::string_view from, to;
     uint64_t hf, ht;
   };
-  static constexpr size_t BATCH = 32;
+  static constexpr size_t AHEAD = 24, RING = 32;
   NameTable names;
-  Pending batch[BATCH];
-  size_t count = 0;
+  Pending ring[RING];
+  size_t head = 0, count = 0;  // waiting lines: ring[head], ... count of them
 };
 
 }  // namespace
@@ -90,6 +95,24 @@ class ApxReader {
 std::optional<std::string> parseAPX(AAF& aaf, std::istream& in) {
   ApxReader r(aaf);
   std::streambuf* sb = in.rdbuf();
+  if (sb) {
+    // As the i23 reader does: an attack line takes at least 7 bytes and an
+    // argument line 6, so the rest of a seekable input bounds both lists.
+    // Room reserved and never written costs address space only; growing by
+    // doubling would copy and fault the pages in twice.
+    const auto here = sb->pubseekoff(0, std::ios::cur, std::ios::in);
+    const auto last = here < 0 ? here : sb->pubseekoff(0, std::ios::end, std::ios::in);
+    if (last >= 0) {
+      sb->pubseekpos(here, std::ios::in);
+      const size_t left = static_cast<size_t>(last - here);
+      try {
+        aaf.atts.reserve(aaf.atts.size() + left / 7);
+        prefer_huge_pages(aaf.atts.data(), aaf.atts.capacity() * sizeof(Attack));
+        aaf.reserve_args(left / 6, left / 2);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
   // One fixed buffer: each read is cut after its last line end, and what
   // follows moves to the front for the next read. Only a line longer than
   // the buffer is gathered apart, in `long_line` (the input layer bounds it).
