@@ -68,8 +68,24 @@ struct Framework::Impl {
   // Built by calls, not yet in the slots: names once each, attacks once each.
   struct Flat {
     AAF aaf;
-    NameTable names{aaf};
+    NameTable names{aaf};  // indexes the names only once one is no number
     AttackSet attacks;
+    bool numbered = true;  // the names so far are "1", "2", ... in order
+
+    // The id of `name`, -1 when there is none.
+    arg_t id_of(const std::string& name) {
+      return numbered ? number_id(name, aaf.arg_count()) : names.exact(name);
+    }
+    // "1" to "count" written plainly are ids 0 to count - 1.
+    static arg_t number_id(const std::string& name, int count) {
+      if (name.empty() || name.size() > 10 || name[0] == '0') return -1;
+      long long v = 0;
+      for (const char c : name) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+      }
+      return v <= count ? static_cast<arg_t>(v - 1) : -1;
+    }
   };
   std::unique_ptr<Flat> flat = std::make_unique<Flat>();
 
@@ -86,7 +102,7 @@ struct Framework::Impl {
     }
   }
   arg_t flat_id(const std::string& name) {
-    const arg_t id = flat->names.exact(name);
+    const arg_t id = flat->id_of(name);
     if (id < 0) throw Error("no argument " + in_quotes(name));
     return id;
   }
@@ -160,7 +176,9 @@ Framework Framework::from_file(const std::string& path, FileFormat format) {
 
 void Framework::add_argument(const std::string& name) {
   if (Impl::Flat* flat = impl->flat.get()) {
-    if (flat->names.exact(name) >= 0) throw Error("argument " + in_quotes(name) + " exists already");
+    if (flat->id_of(name) >= 0) throw Error("argument " + in_quotes(name) + " exists already");
+    const int count = flat->aaf.arg_count();
+    flat->numbered = flat->numbered && Impl::Flat::number_id(name, count + 1) == count;
     flat->names.declare(name);
     return;
   }
@@ -207,7 +225,7 @@ void Framework::remove_attack(const std::string& from, const std::string& to) {
 }
 
 bool Framework::has_argument(const std::string& name) const {
-  if (Impl::Flat* flat = impl->flat.get()) return flat->names.exact(name) >= 0;
+  if (Impl::Flat* flat = impl->flat.get()) return flat->id_of(name) >= 0;
   impl->ready();
   const auto it = impl->slot_of.find(name);
   return it != impl->slot_of.end() && impl->solver.has_argument(it->second);
@@ -216,7 +234,7 @@ bool Framework::has_argument(const std::string& name) const {
 bool Framework::has_attack(const std::string& from, const std::string& to) const {
   if (!has_argument(from) || !has_argument(to)) return false;
   if (Impl::Flat* flat = impl->flat.get())
-    return flat->attacks.contains(flat->names.exact(from), flat->names.exact(to));
+    return flat->attacks.contains(flat->id_of(from), flat->id_of(to));
   return impl->solver.has_attack(impl->slot(from), impl->slot(to));
 }
 
