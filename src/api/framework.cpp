@@ -72,10 +72,26 @@ struct Framework::Impl {
     AttackSet attacks;
     bool numbered = true;  // the names so far are "1", "2", ... in order
 
-    // The id of `name`, -1 when there is none.
+    // The id of `name`, -1 when there is none. The last two names found
+    // are kept: building calls often name an argument twice in a row
+    // ("a b", then "b a"; or an attacker's attacks one after another).
     arg_t id_of(const std::string& name) {
-      return numbered ? number_id(name, aaf.arg_count()) : names.exact(name);
+      if (numbered) return number_id(name, aaf.arg_count());
+      for (const Recent& r : recent)
+        if (r.id >= 0 && r.name == name) return r.id;
+      const arg_t id = names.exact(name);
+      if (id >= 0) {
+        recent[older] = Recent{name, id};
+        older ^= 1;
+      }
+      return id;
     }
+    struct Recent {
+      std::string name;
+      arg_t id = -1;
+    };
+    Recent recent[2];
+    int older = 0;
     // "1" to "count" written plainly are ids 0 to count - 1.
     static arg_t number_id(const std::string& name, int count) {
       if (name.empty() || name.size() > 10 || name[0] == '0') return -1;
