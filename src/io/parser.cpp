@@ -96,9 +96,9 @@ std::optional<std::string> parseAPX(AAF& aaf, std::istream& in) {
   ApxReader r(aaf);
   std::streambuf* sb = in.rdbuf();
   if (sb) {
-    // As the i23 reader does: an attack line takes at least 7 bytes and an
-    // argument line 6, so the rest of a seekable input bounds both lists.
-    // Room reserved and never written costs address space only; growing by
+    // As the i23 reader does: an attack line takes at least 7 bytes, so the
+    // rest of a seekable input bounds the attacks. Room reserved and never
+    // written costs address space only (about the file's size); growing by
     // doubling would copy and fault the pages in twice.
     const auto here = sb->pubseekoff(0, std::ios::cur, std::ios::in);
     const auto last = here < 0 ? here : sb->pubseekoff(0, std::ios::end, std::ios::in);
@@ -108,7 +108,6 @@ std::optional<std::string> parseAPX(AAF& aaf, std::istream& in) {
       try {
         aaf.atts.reserve(aaf.atts.size() + left / 7);
         prefer_huge_pages(aaf.atts.data(), aaf.atts.capacity() * sizeof(Attack));
-        aaf.reserve_args(left / 6, left / 2);
       } catch (const std::bad_alloc&) {
       }
     }
