@@ -109,11 +109,26 @@ PYBIND11_MODULE(tarvind, m) {
       .def(
           "add_attacks",
           [](PyFramework& f, const py::iterable& attacks) {
+            // Both ends must exist already, so their objects are known: the
+            // names go by their text alone, with key()'s check of the type.
+            const auto name_of = [](const py::handle& name) {
+              if (PyLong_CheckExact(name.ptr())) {
+                // str() of an int that fits in 64 bits, without making one.
+                int overflow = 0;
+                const long long v = PyLong_AsLongLongAndOverflow(name.ptr(), &overflow);
+                if (!overflow) return std::to_string(v);
+              }
+              if (py::isinstance<py::str>(name) ||
+                  (py::isinstance<py::int_>(name) && !py::isinstance<py::bool_>(name)))
+                return std::string(py::str(name));
+              throw py::type_error("argument names are str or int, not " +
+                                   std::string(py::str(py::type::of(name).attr("__name__"))));
+            };
             std::vector<std::pair<std::string, std::string>> pairs;
             for (const py::handle& pair : attacks) {
               const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
               if (t.size() != 2) throw py::value_error("an attack is a pair (attacker, attacked)");
-              pairs.emplace_back(f.key(t[0]), f.key(t[1]));
+              pairs.emplace_back(name_of(t[0]), name_of(t[1]));
             }
             f.fw.add_attacks(pairs);
           },
