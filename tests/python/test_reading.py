@@ -64,6 +64,12 @@ class Reading(unittest.TestCase):
         self.assertEqual(len(af.attacks()), 4)  # (2, 1) stays, (1, "c") never came
         with self.assertRaises(ValueError):
             af.add_attacks([(1,)])
+        for bad in (True, 1.0, None):
+            with self.assertRaises(TypeError):
+                af.add_attacks([(bad, 1)])
+        with self.assertRaises(tarvind.Error) as cm:
+            af.add_attacks([(1, 2 ** 70)])
+        self.assertIn('no argument "%d"' % 2 ** 70, str(cm.exception))
 
 
 if __name__ == "__main__":
