@@ -95,7 +95,9 @@ PYBIND11_MODULE(tarvind, m) {
           },
           py::arg("path"), py::arg("fmt") = py::none(),
           "Reads an APX, TGF or ICCMA 2023 file (fmt 'apx', 'tgf' or 'i23'; None: by the "
-          "name's ending). ICCMA 2023 arguments are ints, the others str.")
+          "name's ending), plain or gzip, xz or bzip2 data (told by its bytes). ICCMA 2023 "
+          "arguments are ints, the others str. OSError (FileNotFoundError, IsADirectoryError, "
+          "...) when the file system refuses the file, tarvind.Error when what it holds is bad.")
       .def(
           "add_argument", [](PyFramework& f, const py::object& a) { f.fw.add_argument(f.key(a)); },
           py::arg("name"), "Adds an argument; tarvind.Error when it exists.")
