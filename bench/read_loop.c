@@ -1,9 +1,14 @@
-/* Yardstick for the i23 reader: the plain way to read an i23 file, fgets and
- * strtol into two int arrays, with no checks beyond what strtol gives.
- *   cc -O2 -o read_loop read_loop.c && ./read_loop FILE
- * Prints "attacks M", then "loop: Nms" on stderr (the read alone). */
+/* Yardsticks for the readers, the plain way to read each format:
+ *   read_loop FILE        i23: fgets and strtol into two int arrays, with no
+ *                         checks beyond what strtol gives;
+ *   read_loop --apx FILE  APX: fgets, and for each arg/att line the names
+ *                         between "(", "," and ")" hashed (FNV-1a), nothing
+ *                         looked up or stored.
+ *   cc -O2 -o read_loop read_loop.c && ./read_loop [--apx] FILE
+ * Prints "arguments N attacks M", then "loop: Nms" on stderr (the read alone). */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 static double now_ms(void) {
@@ -12,9 +17,47 @@ static double now_ms(void) {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+static unsigned long long fnv(const char* b, const char* e) {
+  unsigned long long h = 1469598103934665603ull;
+  for (; b < e; ++b) h = (h ^ (unsigned char)*b) * 1099511628211ull;
+  return h;
+}
+
+static int apx(const char* path) {
+  const double start = now_ms();
+  FILE* f = fopen(path, "r");
+  if (!f) {
+    perror(path);
+    return 1;
+  }
+  char line[4096];
+  size_t args = 0, atts = 0;
+  unsigned long long sum = 0;
+  while (fgets(line, sizeof line, f)) {
+    if (line[0] != 'a' || line[3] != '(') continue;
+    char* q = strchr(line, ')');
+    if (!q) continue;
+    if (line[1] == 'r' && line[2] == 'g') {
+      sum += fnv(line + 4, q);
+      ++args;
+    } else if (line[1] == 't' && line[2] == 't') {
+      char* c = strchr(line, ',');
+      if (!c) continue;
+      sum += fnv(line + 4, c) ^ fnv(c + 1, q);
+      ++atts;
+    }
+  }
+  fclose(f);
+  const double ms = now_ms() - start;
+  printf("arguments %zu attacks %zu (hash sum %llx)\n", args, atts, sum);
+  fprintf(stderr, "loop: %.0fms\n", ms);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--apx") == 0) return apx(argv[2]);
   if (argc != 2) {
-    fprintf(stderr, "usage: %s FILE\n", argv[0]);
+    fprintf(stderr, "usage: %s [--apx] FILE\n", argv[0]);
     return 2;
   }
   const double start = now_ms();

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,12 @@ PyFramework* load(const std::string& path, tarvind::FileFormat f) {
   // ICCMA 2023 arguments are numbers: they come back as ints.
   if ((f == tarvind::FileFormat::AUTO ? tarvind::file_format_of(path) : f) == tarvind::FileFormat::I23)
     p->numbered(p->fw.arguments());
+  return p;
+}
+
+PyFramework* load_text(const std::string& text, tarvind::FileFormat f) {
+  auto* p = new PyFramework(long_call::run(std::nullopt, [&] { return tarvind::Framework::from_text(text, f); }));
+  if (f == tarvind::FileFormat::I23) p->numbered(p->fw.arguments());
   return p;
 }
 
@@ -206,6 +214,19 @@ PYBIND11_MODULE(_tarvind, m) {
       "Every failure of the library's content checks, with its message: a reader's "
       "(\"line 3: ...\"), a missing or repeated argument or attack, an unknown semantics "
       "code. A subclass of ValueError.";
+  // Tried before the one above: a file the file system refuses is an OSError
+  // of errno's subclass (FileNotFoundError, IsADirectoryError, ...).
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const tarvind::FileError& e) {
+      py::object name = py::reinterpret_steal<py::object>(
+          PyUnicode_DecodeFSDefaultAndSize(e.path().data(), static_cast<Py_ssize_t>(e.path().size())));
+      if (!name) return;  // the decoding's own error is set
+      const py::object err = py::handle(PyExc_OSError)(e.code(), std::strerror(e.code()), name);
+      PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(err.ptr())), err.ptr());
+    }
+  });
 
   py::class_<queries::ExtensionIterator>(m, "ExtensionIterator",
                                 "The lazy iterator of Framework.iter_extensions(): each item a set "
@@ -248,7 +269,20 @@ PYBIND11_MODULE(_tarvind, m) {
           py::arg("path"), py::arg("fmt") = py::none(),
           "from_file(path: str, fmt: str | None = None) -> Framework\n\n"
           "Reads an APX, TGF or ICCMA 2023 file (fmt 'apx', 'tgf' or 'i23'; None: by the "
-          "name's ending). ICCMA 2023 arguments are ints, the others str.")
+          "name's ending), plain or gzip, xz or bzip2 data (told by its bytes). ICCMA 2023 "
+          "arguments are ints, the others str. OSError (FileNotFoundError, IsADirectoryError, "
+          "...) when the file system refuses the file, tarvind.Error when what it holds is bad.")
+      .def_static(
+          "from_text",
+          [](const std::string& text, const std::string& fmt) {
+            const tarvind::FileFormat f = format_of(fmt);
+            if (f == tarvind::FileFormat::AUTO) throw tarvind::Error("from_text needs a format: apx, tgf or i23");
+            return load_text(text, f);
+          },
+          py::arg("text"), py::arg("fmt"),
+          "from_text(text: str, fmt: str) -> Framework\n\n"
+          "Reads a framework from a string, as from_file reads a file (fmt 'apx', 'tgf' or 'i23'); "
+          "tarvind.Error when what it holds is bad.")
       .def_static(
           "from_networkx", [](const py::object& graph) { return graph_helper("from_networkx")(graph); },
           py::arg("graph"),
@@ -274,6 +308,37 @@ PYBIND11_MODULE(_tarvind, m) {
           py::arg("attacker"), py::arg("attacked"),
           "add_attack(self, attacker: Name, attacked: Name) -> None\n\n"
           "Adds an attack between existing arguments; tarvind.Error when it exists or an end is missing.")
+      .def(
+          "add_attacks",
+          [](PyFramework& f, const py::iterable& attacks) {
+            // Both ends must exist already, so their objects are known: the
+            // names go by their text alone, with key()'s check of the type.
+            const auto name_of = [](const py::handle& name) {
+              if (PyLong_CheckExact(name.ptr())) {
+                // str() of an int that fits in 64 bits, without making one.
+                int overflow = 0;
+                const long long v = PyLong_AsLongLongAndOverflow(name.ptr(), &overflow);
+                if (!overflow) return std::to_string(v);
+              }
+              if (py::isinstance<py::str>(name) ||
+                  (py::isinstance<py::int_>(name) && !py::isinstance<py::bool_>(name)))
+                return std::string(py::str(name));
+              throw py::type_error("argument names are str or int, not " +
+                                   std::string(py::str(py::type::of(name).attr("__name__"))));
+            };
+            std::vector<std::pair<std::string, std::string>> pairs;
+            for (const py::handle& pair : attacks) {
+              const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
+              if (t.size() != 2) throw py::value_error("an attack is a pair (attacker, attacked)");
+              pairs.emplace_back(name_of(t[0]), name_of(t[1]));
+            }
+            ++f.edits;
+            f.fw.add_attacks(pairs);
+          },
+          py::arg("attacks"),
+          "add_attacks(self, attacks: Iterable[tuple[Name, Name]]) -> None\n\n"
+          "add_attack for each (attacker, attacked) pair, in one call; the first that fails "
+          "raises tarvind.Error, the ones before it stay.")
       .def(
           "remove_argument",
           [](PyFramework& f, const py::object& a) {

@@ -10,7 +10,7 @@ foreach(v NM LIB HEADER)
 endforeach()
 
 # The public C++ API of include/tarvind/tarvind.hpp and aba.hpp.
-set(classes Error Framework AFSolver AbaFramework)
+set(classes Error FileError Framework AFSolver AbaFramework)
 set(functions code_of sem_named file_format_named file_format_of)
 
 file(READ "${HEADER}" header)

@@ -53,7 +53,7 @@ separate_arguments(cflags UNIX_COMMAND "${cflags}")
 # STATIC_EXTRA: what the SAT library needs in turn (empty for CaDiCaL).
 separate_arguments(static_extra UNIX_COMMAND "${STATIC_EXTRA}")
 execute_process(COMMAND "${CC}" -std=c99 ${cflags} "${SOURCE}/tests/library/client.c"
-  "${libdir}/libtarvind.a" ${static_extra} -lstdc++ -lm -o "${work}/client_c_static" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  "${libdir}/libtarvind.a" ${static_extra} -lz -llzma -lbz2 -lstdc++ -lm -o "${work}/client_c_static" RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "linking the C client statically: ${err}")
 endif()

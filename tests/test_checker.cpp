@@ -158,7 +158,11 @@ TEST(Checker, FailingReadsAreFailures) {
   const std::string dir = odd_certificate("disk");
   // Comments make the proof long enough for the fault to land inside it.
   put(dir + "/no_other.drat", std::string(4000, 'c') + "\n" + tool::slurp(dir + "/no_other.drat"));
-  long long all = static_cast<long long>(fs::file_size(ODD));
+  // The framework's first bytes, looked at to tell its compression, are
+  // read again from the start.
+  const long long framework = static_cast<long long>(fs::file_size(ODD)) +
+                              std::min<long long>(static_cast<long long>(fs::file_size(ODD)), 10);
+  long long all = framework;
   for (const auto& e : fs::directory_iterator(dir)) all += static_cast<long long>(e.file_size());
   const long long drat = static_cast<long long>(fs::file_size(dir + "/no_other.drat"));
   const struct {
@@ -166,7 +170,7 @@ TEST(Checker, FailingReadsAreFailures) {
     bool eof;  // the read ends early instead of failing
     std::string fail;
   } cases[] = {
-      {static_cast<long long>(fs::file_size(ODD)) + 1, false, dir + "/answer: Input/output error"},
+      {framework + 1, false, dir + "/answer: Input/output error"},
       {all - 2000, false, dir + "/no_other.drat: Input/output error"},
       {all - 1, false, dir + "/no_other.drat: Input/output error"},
       {all - 2000, true,

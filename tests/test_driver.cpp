@@ -89,7 +89,8 @@ TEST(Driver, OptionScanFailures) {
   check({
       {{"-p", "EEPR", "-f", chain}, "", "Fail: Unknown task: EEPR\n", {}},
       {{"-f", chain, "-p", "EE-GR-"}, "", "Fail: Unknown task: EE-GR-\n", {}},
-      {{"-p", "EE-PR", "-f", "x.APX"}, "", "Fail: Obligatory params missing\n", {}},
+      {{"-p", "EE-PR", "-f", "x.APX"}, "", "Fail: unknown format of \"x.APX\": its name ends in none of .apx, .tgf, .af, .i23, .aba (name the format with -fo: apx, tgf, i23 or aba)\n", {}},
+      {{"-p", "EE-PR", "-f", "x.zst"}, "", "Fail: unknown format of \"x.zst\": its name ends in none of .apx, .tgf, .af, .i23, .aba (name the format with -fo: apx, tgf, i23 or aba)\n", {}},
       {{"-f", chain}, "", "Fail: Obligatory params missing\n", {}},
       {{"-p", "EE-GR"}, "", "Fail: Obligatory params missing\n", {}},
       {{"-p", "EE-GR", "-f", "missing.apx"}, "", "Fail: Could not open file \"missing.apx\"\n", {}},

@@ -113,8 +113,8 @@ TEST(DriverI23, FormatChoice) {
       {{"-p", "SE-GR", "-f", af}, "w 1 3\n", ""},
       {{"-p", "SE-GR", "-f", i23}, "w 1 3\n", ""},
       {{"-p", "SE-GR", "-f", txt, "-fo", "i23"}, "w 1 3\n", ""},
-      {{"-p", "SE-GR", "-f", txt}, "", "Fail: Obligatory params missing\n"},
-      {{"-p", "SE-GR", "-f", upper}, "", "Fail: Obligatory params missing\n"},
+      {{"-p", "SE-GR", "-f", txt}, "", "Fail: unknown format of \"" + txt + "\": its name ends in none of .apx, .tgf, .af, .i23, .aba (name the format with -fo: apx, tgf, i23 or aba)\n"},
+      {{"-p", "SE-GR", "-f", upper}, "", "Fail: unknown format of \"" + upper + "\": its name ends in none of .apx, .tgf, .af, .i23, .aba (name the format with -fo: apx, tgf, i23 or aba)\n"},
       // -fo wins over the name, both ways; the style follows the format read.
       {{"-p", "SE-GR", "-f", af, "-fo", "apx"}, "[]\n", ""},
       {{"-p", "SE-GR", "-f", apx, "-fo", "i23"}, "", "Fail: line 1: \"p af N\" expected before anything else\n"},

@@ -1,10 +1,7 @@
 // A read that fails is a failure, never the end of the input: every reader
 // under an input that breaks part-way, a failing disk under the binary, and
 // compressed and piped input, intact and damaged.
-#include <bzlib.h>
 #include <gtest/gtest.h>
-#include <lzma.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -12,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compress.h"
 #include "io/i23.h"
 #include "io/input.h"
 #include "io/parser.h"
@@ -45,37 +43,9 @@ class BreakingBuf : public std::streambuf {
   size_t left, at = 0;
 };
 
-std::string gzip(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string xz(const std::string& text) {
-  std::string out(lzma_stream_buffer_bound(text.size()), '\0');
-  size_t pos = 0;
-  lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
-                          text.size(), reinterpret_cast<uint8_t*>(&out[0]), &pos, out.size());
-  out.resize(pos);
-  return out;
-}
-
-std::string bzip2(const std::string& text) {
-  unsigned len = static_cast<unsigned>(text.size() * 1.02 + 600);
-  std::string out(len, '\0');
-  BZ2_bzBuffToBuffCompress(&out[0], &len, const_cast<char*>(text.data()),
-                           static_cast<unsigned>(text.size()), 9, 0, 0);
-  out.resize(len);
-  return out;
-}
+using packed::bzip2;
+using packed::gzip;
+using packed::xz;
 
 const char* const APX = "arg(a).\narg(b).\natt(b,a).\natt(a,b).\n";
 
@@ -154,7 +124,7 @@ TEST(ReadFailures, CompressedAndPipedInput) {
     // Damaged: cut short, or a byte in the middle changed.
     std::string cut = p.bytes.substr(0, p.bytes.size() - 6), flipped = p.bytes;
     flipped[flipped.size() / 2] ^= 0x5a;
-    for (const std::string& bad : {cut, flipped, std::string()}) {
+    for (const std::string& bad : {cut, flipped}) {
       const auto b = tool::run({"-p", "EE-ST", "-f", tool::write_file(std::string("bad-") + p.name, bad)});
       EXPECT_EQ(b.status, 1) << b.out;
       EXPECT_EQ(b.out, "");
@@ -181,7 +151,7 @@ TEST(ReadFailures, CompressedAndPipedInput) {
   const auto unnamed = from_stdin({"-p", "EE-ST", "-f", "-"});
   EXPECT_EQ(unnamed.status, 1);
   EXPECT_EQ(unnamed.out, "");
-  EXPECT_EQ(tool::without_timings(unnamed.err), "Fail: Standard input needs -fo (the format: apx, tgf or i23)\n");
+  EXPECT_EQ(tool::without_timings(unnamed.err), "Fail: Standard input needs -fo (the format: apx, tgf, i23 or aba)\n");
 }
 
 TEST(ReadFailures, LongI23TokensAreCutInTheFailureLine) {

@@ -14,7 +14,11 @@
 // Every failure is a tarvind::Error whose message says what went wrong: a
 // reader's message ("line 3: ..." for the ICCMA 2023 format, the undeclared
 // name for APX and TGF), a missing or repeated argument or attack, an
-// unknown semantics code.
+// unknown semantics code. A file the file system refuses is a FileError.
+//
+// Files and text are read as the command line reads them: gzip, xz and
+// bzip2 data are told by their first bytes, whatever the name says; a
+// line longer than 64 MB is an Error.
 //
 // AFSolver is the incremental IPAFAIR solver (arguments are positive
 // numbers, a fixed semantics, assumptions for one solve, the witness of the
@@ -47,6 +51,20 @@ class TARVIND_API Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The file system refused a file: missing, a directory, unreadable. code()
+// is the errno value (ENOENT, EISDIR, EACCES, EIO, ...). What a file holds
+// is never a FileError: a reader's fault is a plain Error.
+class TARVIND_API FileError : public Error {
+ public:
+  FileError(const std::string& message, int code, std::string path);
+  int code() const noexcept { return code_; }
+  const std::string& path() const noexcept { return path_; }
+
+ private:
+  int code_;
+  std::string path_;
+};
+
 // The semantics, by their ICCMA codes.
 enum class Sem { AD, CO, PR, ST, GR, SST, STG, ID };
 // "AD", "CO", ...; sem_named throws Error for any other text.
@@ -57,7 +75,7 @@ enum class Acceptance { CREDULOUS, SCEPTICAL };
 
 // APX (arg(a). att(a,b).), TGF (names, "#", pairs) and the ICCMA 2023 format
 // (p af N, then "i j" lines; arguments named "1" to "N"). AUTO: by the file
-// name's ending (.apx, .tgf, .af or .i23).
+// name's ending (.apx, .tgf, .af or .i23), after a .gz, .xz or .bz2 one.
 enum class FileFormat { AUTO, APX, TGF, I23 };
 // By name ("apx", "tgf", "i23" or "af", in any letter case) and by a file
 // name's ending; both throw Error when they name no format.
@@ -94,6 +112,9 @@ class TARVIND_API Framework {
   void add_argument(long long number);
   void add_attack(const std::string& from, const std::string& to);
   void add_attack(long long from, long long to);
+  // add_attack for each pair in order; the first that fails throws, the
+  // ones before it stay.
+  void add_attacks(const std::vector<std::pair<std::string, std::string>>& attacks);
   void remove_argument(const std::string& name);  // and its attacks
   void remove_attack(const std::string& from, const std::string& to);
 

@@ -3,11 +3,12 @@
 // framework. A name keeps its slot for the object's life.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <ios>
 #include <istream>
 #include <iterator>
 #include <set>
-#include <sstream>
+#include <memory>
 #include <unordered_map>
 
 #include "aba/aba_solver.h"
@@ -198,7 +199,7 @@ struct AbaFramework::Impl {
   }
 
   void load(const ABAF& f) {
-    for (atom_t a = 0; a < f.atom_cnt(); ++a) add(std::to_string(a + 1));
+    for (atom_t a = 0; a < f.declared_cnt(); ++a) add(std::to_string(a + 1));
     for (atom_t a = 0; a < f.atom_cnt(); ++a) {
       atoms[a].assumption = f.is_assumption(a);
       atoms[a].contrary = f.is_assumption(a) ? f.contrary(a) : -1;
@@ -213,30 +214,44 @@ AbaFramework::~AbaFramework() = default;
 AbaFramework::AbaFramework(AbaFramework&&) noexcept = default;
 AbaFramework& AbaFramework::operator=(AbaFramework&&) noexcept = default;
 
-AbaFramework AbaFramework::from_text(const std::string& text) {
-  std::istringstream in(text);
+namespace {
+
+// The ABA reader over the input layer; `where` prefixes its fault.
+ABAF read_aba(std::streambuf& buf, const std::string& where) {
+  std::istream in(&buf);
+  in.exceptions(std::ios::badbit);
   ABAF f;
-  if (const auto fault = parseABA(f, in)) throw Error(*fault);
+  if (const auto fault = parseABA(f, in)) throw Error(where + *fault);
+  return f;
+}
+
+}  // namespace
+
+AbaFramework AbaFramework::from_text(const std::string& text) {
+  ABAF f;
+  try {
+    const std::unique_ptr<std::streambuf> buf = open_bytes(text);
+    f = read_aba(*buf, "");
+  } catch (const ReadError& e) {
+    throw Error(e.what());
+  }
   AbaFramework out;
   out.impl->load(f);
   return out;
 }
 
 AbaFramework AbaFramework::from_file(const std::string& path) {
-  const std::unique_ptr<std::streambuf> buf = open_input(path);
-  if (!buf) throw Error("could not open " + quoted(path));
   ABAF f;
-  std::optional<std::string> fault;
   try {
-    std::istream in(buf.get());
-    in.exceptions(std::ios::badbit);
-    fault = parseABA(f, in);
+    const std::unique_ptr<std::streambuf> buf = open_input(path);
+    f = read_aba(*buf, path + ": ");
+  } catch (const FileSystemError& e) {
+    throw FileError((e.opening ? "could not open " : "could not read ") + quoted(path) + ": " +
+                        std::strerror(e.code),
+                    e.code, path);
   } catch (const ReadError& e) {
-    throw Error("could not read " + quoted(path) + ": " + e.what());
-  } catch (const std::ios_base::failure& e) {
-    throw Error("could not read " + quoted(path) + ": " + e.what());
+    throw Error(e.what());
   }
-  if (fault) throw Error(path + ": " + *fault);
   AbaFramework out;
   out.impl->load(f);
   return out;

@@ -1,13 +1,15 @@
 #include "api/common.h"
 
 #include <cctype>
-#include <fstream>
+#include <cstring>
+#include <istream>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "io/format.h"
 #include "io/i23.h"
+#include "io/input.h"
 #include "io/parser.h"
 
 namespace tarvind {
@@ -82,36 +84,65 @@ FileFormat file_format_named(const std::string& name) {
   throw Error("unknown format " + in_quotes(name) + " (use " + use + ")");
 }
 
+FileError::FileError(const std::string& message, int code, std::string path)
+    : Error(message), code_(code), path_(std::move(path)) {}
+
 FileFormat file_format_of(const std::string& path) {
-  if (const auto known = format_of_name(path))
+  const std::string name = without_compression(path);
+  if (const auto known = format_of_name(name)) {
     if (const auto f = file_format(*known)) return *f;
-  throw Error("cannot tell the format of " + in_quotes(path) + " from its name");
+    throw Error("cannot tell the format of " + in_quotes(path) +
+                " from its name: an ABA framework (read it with AbaFramework)");
+  }
+  std::string endings;
+  for (const FormatRow& r : FORMATS)
+    if (file_format(r.format))
+      for (const char* ending : r.endings)
+        if (ending) endings += std::string(endings.empty() ? "" : ", ") + ending;
+  throw Error("cannot tell the format of " + in_quotes(path) + " from its name: it ends in none of " +
+              endings + " (name the format: apx, tgf or i23)");
 }
 
-AAF read_framework_text(const std::string& text, FileFormat format) {
-  if (format == FileFormat::AUTO) throw Error("from_text needs a format");
-  std::istringstream in(text);
+namespace {
+
+// The format's reader over the input layer; `where` prefixes a reader's
+// fault ("" for text).
+AAF read_framework(std::streambuf& buf, FileFormat format, const std::string& where) {
+  std::istream in(&buf);
+  in.exceptions(std::ios::badbit);
   AAF aaf;
   if (format == FileFormat::I23) {
-    if (const auto fault = parseI23(aaf, in)) throw Error(*fault);
+    if (const auto fault = parseI23(aaf, in)) throw Error(where + *fault);
   } else {
     const auto bad = format == FileFormat::APX ? parseAPX(aaf, in) : parseTGF(aaf, in);
-    if (bad) throw Error("attack names an undeclared argument " + in_quotes(*bad));
+    if (bad) throw Error(where + "attack names an undeclared argument " + in_quotes(*bad));
   }
   return aaf;
 }
 
+}  // namespace
+
+AAF read_framework_text(const std::string& text, FileFormat format) {
+  if (format == FileFormat::AUTO) throw Error("from_text needs a format");
+  try {
+    const std::unique_ptr<std::streambuf> buf = open_bytes(text);
+    return read_framework(*buf, format, "");
+  } catch (const ReadError& e) {
+    throw Error(e.what());
+  }
+}
+
 AAF read_framework_file(const std::string& path, FileFormat format) {
   if (format == FileFormat::AUTO) format = file_format_of(path);
-  std::ifstream in(path, std::ios::in | std::ios::binary);
-  if (!in) throw Error("could not open " + in_quotes(path));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Error("could not read " + in_quotes(path));
   try {
-    return read_framework_text(text.str(), format);
-  } catch (const Error& e) {
-    throw Error(path + ": " + e.what());
+    const std::unique_ptr<std::streambuf> buf = open_input(path);
+    return read_framework(*buf, format, path + ": ");
+  } catch (const FileSystemError& e) {
+    const std::string why = std::strerror(e.code);
+    throw FileError((e.opening ? "could not open " : "could not read ") + in_quotes(path) + ": " + why,
+                    e.code, path);
+  } catch (const ReadError& e) {
+    throw Error(e.what());
   }
 }
 

@@ -1,18 +1,66 @@
 // The C++ face: names over the dynamic solver's slots. A removed name's slot
 // goes to the next name added, so that memory and the walks by slot follow
 // the arguments present, not every name ever given; names keep the order
-// they were added in by a stamp per slot.
+// they were added in by a stamp per slot. A framework read from a file or text stays as read (names in one pool,
+// attacks in one array) until a call needs the slots: reading costs what
+// the command line's reading costs, and the slots are made once. One built
+// by add_argument and add_attack calls stays flat the same way, with a name
+// table and an attack set for the checks, until a call needs more.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "api/common.h"
 #include "dynamic/dynamic_solver.h"
+#include "io/names.h"
 #include "model/AAF.h"
 #include "model/stop.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
+
+namespace {
+
+// Attacks as 64-bit keys in one open-addressing array, at most half full.
+class AttackSet {
+ public:
+  bool contains(arg_t from, arg_t to) const {
+    const uint64_t k = key(from, to);
+    for (size_t i = slot(k);; i = (i + 1) & (keys.size() - 1)) {
+      if (keys[i] == 0) return false;
+      if (keys[i] == k) return true;
+    }
+  }
+  void insert(arg_t from, arg_t to) {
+    if (2 * (used + 1) > keys.size()) grow();
+    put(key(from, to));
+    ++used;
+  }
+
+ private:
+  static uint64_t key(arg_t from, arg_t to) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32 | static_cast<uint32_t>(to)) + 1;
+  }
+  size_t slot(uint64_t k) const { return static_cast<size_t>((k * 0x9e3779b97f4a7c15ull) >> 20) & (keys.size() - 1); }
+  void put(uint64_t k) {
+    size_t i = slot(k);
+    while (keys[i] != 0) i = (i + 1) & (keys.size() - 1);
+    keys[i] = k;
+  }
+  void grow() {
+    ZeroedArray<uint64_t> old(keys.size() * 2);
+    old.swap(keys);
+    for (const uint64_t k : old)
+      if (k != 0) put(k);
+  }
+
+  ZeroedArray<uint64_t> keys{1024};  // key + 1; 0: empty
+  size_t used = 0;
+};
+
+}  // namespace
 
 struct Framework::Impl {
   DynamicSolver solver;
@@ -20,6 +68,65 @@ struct Framework::Impl {
   std::vector<std::uint64_t> stamp;  // by slot: when its name was added
   std::uint64_t added = 0;
   std::unordered_map<std::string, int> slot_of;  // the present names
+  std::optional<AAF> unread;  // read, not yet in the slots
+  bool unread_names_unique = false;
+  // Built by calls, not yet in the slots: names once each, attacks once each.
+  struct Flat {
+    AAF aaf;
+    NameTable names{aaf};  // indexes the names only once one is no number
+    AttackSet attacks;
+    bool numbered = true;  // the names so far are "1", "2", ... in order
+
+    // The id of `name`, -1 when there is none. The last two names found
+    // are kept: building calls often name an argument twice in a row
+    // ("a b", then "b a"; or an attacker's attacks one after another).
+    arg_t id_of(const std::string& name) {
+      if (numbered) return number_id(name, aaf.arg_count());
+      for (const Recent& r : recent)
+        if (r.id >= 0 && r.name == name) return r.id;
+      const arg_t id = names.exact(name);
+      if (id >= 0) {
+        recent[older] = Recent{name, id};
+        older ^= 1;
+      }
+      return id;
+    }
+    struct Recent {
+      std::string name;
+      arg_t id = -1;
+    };
+    Recent recent[2];
+    int older = 0;
+    // "1" to "count" written plainly are ids 0 to count - 1.
+    static arg_t number_id(const std::string& name, int count) {
+      if (name.empty() || name.size() > 10 || name[0] == '0') return -1;
+      long long v = 0;
+      for (const char c : name) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+      }
+      return v <= count ? static_cast<arg_t>(v - 1) : -1;
+    }
+  };
+  std::unique_ptr<Flat> flat = std::make_unique<Flat>();
+
+  // The slots of what was read or built, before any call that needs them.
+  void ready() {
+    if (unread) {
+      const AAF aaf = std::move(*unread);
+      unread.reset();
+      load(aaf);
+    }
+    if (flat) {
+      const std::unique_ptr<Flat> built = std::move(flat);
+      load(built->aaf);
+    }
+  }
+  arg_t flat_id(const std::string& name) {
+    const arg_t id = flat->id_of(name);
+    if (id < 0) throw Error("no argument " + in_quotes(name));
+    return id;
+  }
 
   int slot(const std::string& name) const {
     const auto it = slot_of.find(name);
@@ -93,17 +200,29 @@ Framework& Framework::operator=(Framework&&) noexcept = default;
 
 Framework Framework::from_text(const std::string& text, FileFormat format) {
   Framework f;
-  f.impl->load(read_framework_text(text, format));
+  f.impl->flat.reset();
+  f.impl->unread = read_framework_text(text, format);
+  f.impl->unread_names_unique = format == FileFormat::I23;
   return f;
 }
 
 Framework Framework::from_file(const std::string& path, FileFormat format) {
   Framework f;
-  f.impl->load(read_framework_file(path, format));
+  f.impl->flat.reset();
+  f.impl->unread = read_framework_file(path, format);
+  f.impl->unread_names_unique = (format == FileFormat::AUTO ? file_format_of(path) : format) == FileFormat::I23;
   return f;
 }
 
 void Framework::add_argument(const std::string& name) {
+  if (Impl::Flat* flat = impl->flat.get()) {
+    if (flat->id_of(name) >= 0) throw Error("argument " + in_quotes(name) + " exists already");
+    const int count = flat->aaf.arg_count();
+    flat->numbered = flat->numbered && Impl::Flat::number_id(name, count + 1) == count;
+    flat->names.declare(name);
+    return;
+  }
+  impl->ready();
   if (impl->slot_of.count(name)) throw Error("argument " + in_quotes(name) + " exists already");
   impl->slot_or_new(name);
 }
@@ -111,6 +230,15 @@ void Framework::add_argument(const std::string& name) {
 void Framework::add_argument(long long number) { add_argument(std::to_string(number)); }
 
 void Framework::add_attack(const std::string& from, const std::string& to) {
+  if (Impl::Flat* flat = impl->flat.get()) {
+    const arg_t f = impl->flat_id(from), t = impl->flat_id(to);
+    if (flat->attacks.contains(f, t))
+      throw Error("attack " + in_quotes(from) + " -> " + in_quotes(to) + " exists already");
+    flat->attacks.insert(f, t);
+    flat->aaf.atts.push_back(Attack{f, t});
+    return;
+  }
+  impl->ready();
   const int f = impl->slot(from), t = impl->slot(to);
   if (impl->solver.has_attack(f, t))
     throw Error("attack " + in_quotes(from) + " -> " + in_quotes(to) + " exists already");
@@ -122,10 +250,12 @@ void Framework::add_attack(long long from, long long to) {
 }
 
 void Framework::remove_argument(const std::string& name) {
+  impl->ready();
   impl->remove(name);
 }
 
 void Framework::remove_attack(const std::string& from, const std::string& to) {
+  impl->ready();
   const int f = impl->slot(from), t = impl->slot(to);
   if (!impl->solver.has_attack(f, t))
     throw Error("no attack " + in_quotes(from) + " -> " + in_quotes(to));
@@ -133,19 +263,38 @@ void Framework::remove_attack(const std::string& from, const std::string& to) {
 }
 
 bool Framework::has_argument(const std::string& name) const {
+  if (Impl::Flat* flat = impl->flat.get()) return flat->id_of(name) >= 0;
+  impl->ready();
   return impl->slot_of.count(name) != 0;
 }
 
 bool Framework::has_attack(const std::string& from, const std::string& to) const {
   if (!has_argument(from) || !has_argument(to)) return false;
+  if (Impl::Flat* flat = impl->flat.get())
+    return flat->attacks.contains(flat->id_of(from), flat->id_of(to));
   return impl->solver.has_attack(impl->slot(from), impl->slot(to));
 }
 
 std::vector<std::string> Framework::arguments() const {
+  // Names listed once each in order (ICCMA 2023, or built by calls): the
+  // slots would list them so.
+  if ((impl->unread && impl->unread_names_unique) || impl->flat) {
+    const AAF& aaf = impl->unread ? *impl->unread : impl->flat->aaf;
+    std::vector<std::string> out;
+    out.reserve(aaf.arg_count());
+    for (int i = 0; i < aaf.arg_count(); ++i) out.emplace_back(aaf.name(i));
+    return out;
+  }
+  impl->ready();
   return impl->named(impl->solver.arguments());
 }
 
+void Framework::add_attacks(const std::vector<std::pair<std::string, std::string>>& attacks) {
+  for (const auto& [from, to] : attacks) add_attack(from, to);
+}
+
 std::vector<std::pair<std::string, std::string>> Framework::attacks() const {
+  impl->ready();
   std::vector<std::pair<std::string, std::string>> out;
   auto atts = impl->solver.attacks();
   const auto& st = impl->stamp;
@@ -157,12 +306,14 @@ std::vector<std::pair<std::string, std::string>> Framework::attacks() const {
 }
 
 std::optional<Extension> Framework::some_extension(Sem sem) {
+  impl->ready();
   const auto exts = impl->solver.extensions(engine_semantics(sem), 1);
   if (exts.empty()) return std::nullopt;
   return impl->named(exts.front());
 }
 
 std::vector<Extension> Framework::extensions(Sem sem, int max_count) {
+  impl->ready();
   if (max_count < 0) throw Error("max_count must not be negative");
   std::vector<Extension> out;
   for (const auto& e : impl->solver.extensions(engine_semantics(sem), max_count))
@@ -175,6 +326,7 @@ Verdict Framework::credulous(const std::string& argument, Sem sem) {
 }
 
 Verdict Framework::credulous(const std::vector<std::string>& arguments, Sem sem) {
+  impl->ready();
   return impl->verdict(impl->solver.credulous(engine_semantics(sem), impl->slots(arguments)));
 }
 
@@ -183,10 +335,12 @@ Verdict Framework::sceptical(const std::string& argument, Sem sem) {
 }
 
 Verdict Framework::sceptical(const std::vector<std::string>& arguments, Sem sem) {
+  impl->ready();
   return impl->verdict(impl->solver.sceptical(engine_semantics(sem), impl->slots(arguments)));
 }
 
 std::vector<std::pair<std::string, bool>> Framework::accepted(Sem sem, Acceptance mode) {
+  impl->ready();
   const std::vector<char> yes =
       impl->solver.accepted(engine_semantics(sem), mode == Acceptance::SCEPTICAL);
   std::vector<std::pair<std::string, bool>> out;

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <iterator>
+
 #include "app/cli.h"
 #include "app/output.h"
 #include "io/input.h"
@@ -45,12 +47,20 @@ PredMode pred_mode_of(const std::string& text) {
   return PredMode::ORDER;
 }
 
+// "apx, tgf, i23 or aba": every format, for the failure lines.
+std::string format_choice() {
+  std::string out;
+  const size_t n = std::size(FORMATS);
+  for (size_t i = 0; i < n; ++i) out += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + FORMATS[i].name;
+  return out;
+}
+
 // The reader named by "-fo" (any letter case), else by the exact file-name
 // ending; false when "-fo" names no known format (message written). A typo
 // must not read the file with the wrong reader.
 bool choose_format(Options& o) {
   if (o.format_text.empty() && o.path == "-") {
-    fail("Standard input needs -fo (the format: apx, tgf or i23)");
+    fail("Standard input needs -fo (the format: " + format_choice() + ")");
     return false;
   }
   if (o.format_text.empty()) {
@@ -118,8 +128,17 @@ bool scan_options(int argcnt, char** args, Options& o) {
     fail("Standard input can feed only one of -f and -pred");
     return false;
   }
-  if (o.problem_text.empty() || o.semantics_text.empty() || o.path.empty() || !o.format) {
+  if (o.problem_text.empty() || o.semantics_text.empty() || o.path.empty()) {
     fail("Obligatory params missing");
+    return false;
+  }
+  if (!o.format) {
+    std::string endings;
+    for (const FormatRow& f : FORMATS)
+      for (const char* ending : f.endings)
+        if (ending) endings += std::string(endings.empty() ? "" : ", ") + ending;
+    fail("unknown format of " + quoted_name(o.path) + ": its name ends in none of " + endings +
+         " (name the format with -fo: " + format_choice() + ")");
     return false;
   }
   return true;

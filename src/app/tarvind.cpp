@@ -60,8 +60,11 @@ void fail_open(const std::string& path) { fail("Could not open file " + quoted_n
 // the stream, and both end the run with a failure line.
 template <class Read>
 bool read_input(const std::string& path, Read read) {
-  const std::unique_ptr<std::streambuf> buf = open_input(path);
-  if (!buf) {
+  std::unique_ptr<std::streambuf> buf;
+  try {
+    buf = open_input(path);
+  } catch (const FileSystemError& e) {
+    if (!e.opening) throw;
     fail_open(path);
     return false;
   }
@@ -165,7 +168,7 @@ bool run_aba_task(const Options& o, Run& run) {
   const ABAF& aba = run.aba;
   if (o.debug())
     std::cerr << o.format_text << " ; " << o.problem_text << "-" << o.semantics_text
-              << " ; |atoms| = " << aba.atom_cnt() << " ; |assumptions| = " << aba.assumptions().size()
+              << " ; |atoms| = " << aba.declared_cnt() << " ; |assumptions| = " << aba.assumptions().size()
               << " ; |rules| = " << aba.rule_cnt() << '\n';
   clock.stop("parsing");
   if (!o.problem) {
@@ -183,13 +186,16 @@ bool run_aba_task(const Options& o, Run& run) {
       fail("Params missing");
       return false;
     }
-    query = atom_named(o.item, aba.atom_cnt());
+    query = atom_named(o.item, aba.declared_cnt());
     if (!query) {
       fail("Atom " + quoted_name(o.item) + " not found (" +
-           (aba.atom_cnt() == 0 ? std::string("there are no atoms") : "atoms are 1.." + std::to_string(aba.atom_cnt())) +
+           (aba.declared_cnt() == 0 ? std::string("there are no atoms")
+                                    : "atoms are 1.." + std::to_string(aba.declared_cnt())) +
            ")");
       return false;
     }
+    // An atom beyond those held is in no line, like the last one held.
+    if (*query >= aba.atom_cnt()) query = aba.atom_cnt() - 1;
   }
   // A folder that cannot take the certificate fails before solving.
   CertificateFolder certificate;

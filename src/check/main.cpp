@@ -120,8 +120,12 @@ int run(int argc, char** argv) {
   if (*fmt == Format::ABA) return check_aba(*problem, *semantics, file, query, dir);
 
   AAF aaf;
-  const std::unique_ptr<std::streambuf> buf = open_input(file);
-  if (!buf) return fail("could not open " + file);
+  std::unique_ptr<std::streambuf> buf;
+  try {
+    buf = open_input(file);
+  } catch (const FileSystemError& e) {
+    return fail(e.opening ? "could not open " + file : std::string(e.what()));
+  }
   std::istream in(buf.get());
   in.exceptions(std::ios::badbit);
   std::optional<std::string> fault;

@@ -43,7 +43,13 @@ class Reader {
   }
 
   bool finish() {
-    if (n >= 0) return true;
+    if (n >= 0) {
+      // All declared atoms, unless a million or more are in no line: then the
+      // lines' atoms and one more, which stands for every such atom.
+      const int held = aba.atom_cnt();
+      aba.grow(n - held > (1 << 20) ? held + 1 : n);
+      return true;
+    }
     if (line_no == 0) line_no = 1;
     return fail("no \"p aba N\" line");
   }
@@ -66,10 +72,19 @@ class Reader {
     if (v < 0) return fail("negative atom count " + quoted(tok[2]));
     if (v > INT_MAX - 1) return fail("atom count " + quoted(tok[2]) + " too large");
     n = static_cast<int>(v);
-    aba.reset(n);
-    head_line.assign(n, 0);
-    contrary_line.assign(n, 0);
+    // Atoms are made as lines name them: a header far beyond the lines costs
+    // nothing (see finish()).
+    aba.reset(0);
+    aba.set_declared(n);
     return true;
+  }
+
+  // The per-atom tables up to atom a.
+  void hold(atom_t a) {
+    if (a < aba.atom_cnt()) return;
+    aba.grow(a + 1);
+    head_line.resize(a + 1, 0);
+    contrary_line.resize(a + 1, 0);
   }
 
   bool assumption() {
@@ -129,6 +144,7 @@ class Reader {
            (n == 0 ? " out of range: there are no atoms" : " out of range 1.." + std::to_string(n)));
       return -1;
     }
+    hold(static_cast<atom_t>(v - 1));
     return static_cast<atom_t>(v - 1);
   }
 

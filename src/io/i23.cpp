@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/names.h"
 #include "io/token.h"
 
 namespace tarvind {
@@ -170,7 +171,10 @@ std::optional<std::string> parseI23(AAF& aaf, std::istream& in) {
       sb->pubseekpos(here, std::ios::in);
       // Under an address-space limit the room may be refused: then grow.
       try {
-        if (last > here) aaf.atts.reserve(aaf.atts.size() + static_cast<size_t>(last - here) / 4);
+        if (last > here) {
+          aaf.atts.reserve(aaf.atts.size() + static_cast<size_t>(last - here) / 4);
+          prefer_huge_pages(aaf.atts.data(), aaf.atts.capacity() * sizeof(Attack));
+        }
       } catch (const std::bad_alloc&) {
       }
     }

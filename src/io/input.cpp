@@ -1,5 +1,6 @@
-// Read buffers over one descriptor: plain, or through zlib, liblzma or
-// libbz2. Each fills a fixed block per underflow and keeps nothing else.
+// Read buffers over one source (a descriptor or bytes in memory): plain, or
+// through zlib, liblzma or libbz2, chosen by the first bytes. Each fills a
+// fixed block per underflow and keeps nothing else.
 #include "io/input.h"
 
 #include <bzlib.h>
@@ -9,54 +10,200 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "io/quote.h"
+#include "model/stop.h"
 
 namespace tarvind {
 
 namespace {
 
 constexpr size_t BLOCK = 1 << 16;
+// gzip's two bytes; xz's six; bzip2's "BZh", a block size digit and the
+// magic of a first block or of the end of an empty stream.
+constexpr size_t MAGIC_BYTES = 10;
 
 bool ends_with(const std::string& s, const char* tail) {
   const size_t k = std::strlen(tail);
   return s.size() > k && s.compare(s.size() - k, k, tail) == 0;
 }
 
-// Raw bytes of one descriptor; a failed read throws.
+// Raw bytes from where reading began; a failed read throws. The first bytes,
+// looked at to tell the compression, are handed out again when the source
+// cannot seek back to them.
 class Raw {
  public:
-  Raw(int descriptor, std::string what) : fd(descriptor), name(std::move(what)) {}
-  ~Raw() {
-    if (fd > STDERR_FILENO) close(fd);
-  }
+  explicit Raw(std::string what) : name(std::move(what)) {}
+  virtual ~Raw() = default;
   Raw(const Raw&) = delete;
   Raw& operator=(const Raw&) = delete;
 
   // Up to n bytes; 0 at the end.
   size_t read_some(char* to, size_t n) {
-    for (;;) {
-      const ssize_t k = ::read(fd, to, n);
-      if (k >= 0) return static_cast<size_t>(k);
-      if (errno != EINTR) fail(std::strerror(errno));
+    if (kept < peeked.size()) {
+      const size_t k = std::min(n, peeked.size() - kept);
+      std::memcpy(to, peeked.data() + kept, k);
+      kept += k;
+      return k;
     }
+    return read_raw(to, n);
   }
+  // The first bytes, at most n, without consuming them.
+  std::string_view peek(size_t n) {
+    std::string buf(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+      const size_t k = read_raw(&buf[got], n - got);
+      if (k == 0) break;
+      got += k;
+    }
+    buf.resize(got);
+    if (rewind()) {
+      peeked_view = buf;
+      return peeked_view;
+    }
+    peeked = std::move(buf);
+    return peeked;
+  }
+  // Bytes in all from where reading began; -1 when unknown.
+  virtual long long size() const { return -1; }
+  // To `at` bytes from where reading began; false when it cannot.
+  virtual bool seek(long long) { return false; }
+
   [[noreturn]] void fail(const std::string& why) const {
     throw ReadError("Could not read " + name + ": " + why);
   }
-  int descriptor() const { return fd; }
+
+  const std::string name;
+
+ protected:
+  virtual size_t read_raw(char* to, size_t n) = 0;
+  // Back to where reading began, so the peeked bytes are read again.
+  virtual bool rewind() { return false; }
+
+ private:
+  std::string peeked, peeked_view;
+  size_t kept = 0;
+};
+
+class Descriptor : public Raw {
+ public:
+  Descriptor(int descriptor, std::string what, std::string file)
+      : Raw(std::move(what)), fd(descriptor), path(std::move(file)) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      base = lseek(fd, 0, SEEK_CUR);
+      if (base >= 0) length = st.st_size - base;
+    }
+  }
+  ~Descriptor() override {
+    if (fd > STDERR_FILENO) close(fd);
+  }
+  long long size() const override { return length; }
+  bool seek(long long at) override { return length >= 0 && lseek(fd, base + at, SEEK_SET) >= 0; }
+
+ protected:
+  size_t read_raw(char* to, size_t n) override {
+    for (;;) {
+      const ssize_t k = ::read(fd, to, n);
+      if (k >= 0) return static_cast<size_t>(k);
+      if (errno != EINTR) {
+        const int code = errno;
+        throw FileSystemError("Could not read " + name + ": " + std::strerror(code), code, path, false);
+      }
+    }
+  }
+  bool rewind() override { return seek(0); }
 
  private:
   int fd;
-  std::string name;
+  std::string path;
+  off_t base = 0;
+  long long length = -1;  // a regular file's bytes from base, else -1
 };
 
-// Uncompressed input; seekable when the descriptor is, so that a reader can
+class Memory : public Raw {
+ public:
+  explicit Memory(std::string_view bytes) : Raw("the text"), data(bytes) {}
+  long long size() const override { return static_cast<long long>(data.size()); }
+  bool seek(long long to) override {
+    if (to < 0 || static_cast<size_t>(to) > data.size()) return false;
+    at = static_cast<size_t>(to);
+    return true;
+  }
+
+ protected:
+  size_t read_raw(char* to, size_t n) override {
+    const size_t k = std::min(n, data.size() - at);
+    std::memcpy(to, data.data() + at, k);
+    at += k;
+    return k;
+  }
+  bool rewind() override { return seek(0); }
+
+ private:
+  std::string_view data;
+  size_t at = 0;
+};
+
+// Line ends in p[0 .. n), eight bytes a step: a byte is a line end when it
+// is zero after the xor, which the carry-free test below finds exactly.
+long long line_ends(const char* p, size_t n) {
+  constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7full, NL = 0x0a0a0a0a0a0a0a0aull;
+  long long count = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t x = w ^ NL;
+    const uint64_t nonzero = ((x & LOW7) + LOW7) | x;
+    // One high bit per line end; their sum, gathered in the top byte.
+    count += static_cast<long long>((((~nonzero & ~LOW7) >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
+// What every buffer does with the bytes it hands out: counts the lines, so
+// that a line beyond MAX_LINE_BYTES ends the read by its number, and gives a
+// stop request its chance once a block.
+class GuardedBuf : public std::streambuf {
+ protected:
+  void handed(const Raw& raw, const char* p, size_t k) {
+    stop_point();
+    if (k == 0) return;
+    const void* last = memrchr(p, '\n', k);
+    if (!last) {
+      run += k;
+      if (run > MAX_LINE_BYTES)
+        raw.fail("line " + std::to_string(lines + 1) + " is longer than " +
+                 std::to_string(MAX_LINE_BYTES >> 20) + " MB");
+      return;
+    }
+    const char* nl = static_cast<const char*>(last);
+    if (run + static_cast<size_t>(nl - p) > MAX_LINE_BYTES) {
+      const char* first = static_cast<const char*>(std::memchr(p, '\n', k));
+      if (run + static_cast<size_t>(first - p) > MAX_LINE_BYTES)
+        raw.fail("line " + std::to_string(lines + 1) + " is longer than " +
+                 std::to_string(MAX_LINE_BYTES >> 20) + " MB");
+    }
+    lines += line_ends(p, static_cast<size_t>(nl + 1 - p));
+    run = static_cast<size_t>(p + k - nl - 1);
+  }
+
+ private:
+  long long lines = 0;  // line ends handed out
+  size_t run = 0;       // bytes handed out since the last line end
+};
+
+// Uncompressed input; seekable when the source is, so that a reader can
 // size its arrays from what is left.
-class PlainBuf : public std::streambuf {
+class PlainBuf : public GuardedBuf {
  public:
   explicit PlainBuf(std::unique_ptr<Raw> source) : raw(std::move(source)), data(BLOCK) {
     setg(data.data(), data.data(), data.data());
@@ -66,20 +213,20 @@ class PlainBuf : public std::streambuf {
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     const size_t k = raw->read_some(data.data(), data.size());
-    pos += static_cast<off_t>(k);
+    pos += static_cast<long long>(k);
     setg(data.data(), data.data(), data.data() + k);
+    handed(*raw, data.data(), k);
     return k == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
   }
 
   pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
-    const off_t here = pos - (egptr() - gptr());
-    off_t target;
+    const long long here = pos - (egptr() - gptr());
+    long long target;
     if (dir == std::ios_base::cur) {
       target = here + off;
     } else if (dir == std::ios_base::end) {
-      struct stat st;
-      if (fstat(raw->descriptor(), &st) != 0 || !S_ISREG(st.st_mode)) return pos_type(off_type(-1));
-      target = st.st_size + off;
+      if (raw->size() < 0) return pos_type(off_type(-1));
+      target = raw->size() + off;
     } else {
       target = off;
     }
@@ -87,10 +234,10 @@ class PlainBuf : public std::streambuf {
   }
 
   pos_type seekpos(pos_type p, std::ios_base::openmode) override {
-    const off_t here = pos - (egptr() - gptr());
-    if (off_t(p) == here) return p;
-    if (lseek(raw->descriptor(), off_t(p), SEEK_SET) < 0) return pos_type(off_type(-1));
-    pos = off_t(p);
+    const long long here = pos - (egptr() - gptr());
+    if (static_cast<long long>(p) == here) return p;
+    if (!raw->seek(static_cast<long long>(p))) return pos_type(off_type(-1));
+    pos = static_cast<long long>(p);
     setg(data.data(), data.data(), data.data());
     return p;
   }
@@ -98,12 +245,12 @@ class PlainBuf : public std::streambuf {
  private:
   std::unique_ptr<Raw> raw;
   std::vector<char> data;
-  off_t pos = 0;  // descriptor offset after the bytes in the buffer
+  long long pos = 0;  // source offset after the bytes in the buffer
 };
 
 // The decompressors below share the refill: `decode` fills `out` from the
 // raw bytes and reports the end of the (last) stream.
-class DecodedBuf : public std::streambuf {
+class DecodedBuf : public GuardedBuf {
  protected:
   explicit DecodedBuf(std::unique_ptr<Raw> source) : raw(std::move(source)), in(BLOCK), out(BLOCK) {
     setg(out.data(), out.data(), out.data());
@@ -116,6 +263,7 @@ class DecodedBuf : public std::streambuf {
     size_t k = 0;
     while (k == 0 && !finished) k = decode();
     setg(out.data(), out.data(), out.data() + k);
+    handed(*raw, out.data(), k);
     return k == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
   }
 
@@ -263,12 +411,27 @@ class Bzip2Buf : public DecodedBuf {
   bool in_stream = false, any = false;
 };
 
+std::unique_ptr<std::streambuf> buffer_for(std::unique_ptr<Raw> raw) {
+  const std::string_view magic = raw->peek(MAGIC_BYTES);
+  switch (compression_of_bytes(magic.data(), magic.size())) {
+    case Compression::GZIP: return std::make_unique<GzipBuf>(std::move(raw));
+    case Compression::XZ: return std::make_unique<XzBuf>(std::move(raw));
+    case Compression::BZIP2: return std::make_unique<Bzip2Buf>(std::move(raw));
+    case Compression::NONE: break;
+  }
+  return std::make_unique<PlainBuf>(std::move(raw));
+}
+
 }  // namespace
 
-Compression compression_of_name(const std::string& path) {
-  if (ends_with(path, ".gz")) return Compression::GZIP;
-  if (ends_with(path, ".xz")) return Compression::XZ;
-  if (ends_with(path, ".bz2")) return Compression::BZIP2;
+Compression compression_of_bytes(const char* data, size_t size) {
+  const auto starts = [&](const char* magic, size_t k) { return size >= k && std::memcmp(data, magic, k) == 0; };
+  if (starts("\x1f\x8b", 2)) return Compression::GZIP;
+  if (starts("\xfd" "7zXZ\0", 6)) return Compression::XZ;
+  if (starts("BZh", 3) && size >= 10 && data[3] >= '1' && data[3] <= '9' &&
+      (std::memcmp(data + 4, "\x31\x41\x59\x26\x53\x59", 6) == 0 ||
+       std::memcmp(data + 4, "\x17\x72\x45\x38\x50\x90", 6) == 0))
+    return Compression::BZIP2;
   return Compression::NONE;
 }
 
@@ -279,26 +442,24 @@ std::string without_compression(const std::string& path) {
 }
 
 std::unique_ptr<std::streambuf> open_input(const std::string& path) {
-  int fd = STDIN_FILENO;
-  std::string name = "standard input";
-  if (path != "-") {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      close(fd);
-      return nullptr;
-    }
-    name = "file " + quoted_name(path);
+  if (path == "-") return buffer_for(std::make_unique<Descriptor>(STDIN_FILENO, "standard input", path));
+  const std::string name = "file " + quoted_name(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int code = errno;
+    throw FileSystemError("Could not open " + name + ": " + std::strerror(code), code, path, true);
   }
-  auto raw = std::make_unique<Raw>(fd, name);
-  switch (path == "-" ? Compression::NONE : compression_of_name(path)) {
-    case Compression::GZIP: return std::make_unique<GzipBuf>(std::move(raw));
-    case Compression::XZ: return std::make_unique<XzBuf>(std::move(raw));
-    case Compression::BZIP2: return std::make_unique<Bzip2Buf>(std::move(raw));
-    case Compression::NONE: break;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close(fd);
+    throw FileSystemError("Could not open " + name + ": " + std::strerror(code), code, path, true);
   }
-  return std::make_unique<PlainBuf>(std::move(raw));
+  return buffer_for(std::make_unique<Descriptor>(fd, name, path));
+}
+
+std::unique_ptr<std::streambuf> open_bytes(std::string_view bytes) {
+  return buffer_for(std::make_unique<Memory>(bytes));
 }
 
 }  // namespace tarvind

@@ -1,125 +1,160 @@
 #include "io/parser.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
+#include <new>
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#include "io/names.h"
 
 namespace tarvind {
 
 namespace {
 
-// Name table of one read: label -> id of its most recent declaration. Open
-// addressing over a flat array of (hash, id) slots; the labels themselves
-// stay in the framework's name pool, and the table goes when the read ends.
-class NameTable {
+// The APX reader's lines: blocks of the input cut after their last line end,
+// each attack line resolved AHEAD lines after its table slots were fetched,
+// so that the cache misses overlap instead of following each other.
+class ApxReader {
  public:
-  explicit NameTable(AAF& target) : aaf(target), slots(1024) {}
+  explicit ApxReader(AAF& aaf) : names(aaf) {}
 
-  void declare(const std::string& label) {
-    const arg_t id = aaf.add_arg(label);
-    if (2 * (used + 1) > slots.size()) grow();
-    const size_t h = hash(label);
-    Slot& s = probe(label, h);
-    if (s.id < 0) ++used;
-    s = Slot{static_cast<uint32_t>(h), id};
-  }
-
-  // Exact name first; failing that, the name without surrounding blanks, tabs
-  // and carriage returns, so "att(a, b)." means what its writer meant.
-  arg_t find(const std::string& label) const {
-    arg_t id = lookup(label);
-    if (id < 0) {
-      const size_t b = label.find_first_not_of(" \t\r");
-      if (b == std::string::npos) return -1;
-      const size_t e = label.find_last_not_of(" \t\r");
-      if (b == 0 && e + 1 == label.size()) return -1;
-      id = lookup(std::string_view(label).substr(b, e - b + 1));
+  // False with `bad` set at the first attack naming an undeclared argument.
+  bool line(const char* b, const char* e) {
+    const size_t n = static_cast<size_t>(e - b);
+    // A statement is "arg(" or "att(" at the line's start: any other line
+    // has its first "(" elsewhere or a keyword other than these.
+    if (n < 4 || b[3] != '(' || b[0] != 'a') return true;
+    const bool arg = b[1] == 'r' && b[2] == 'g', att = b[1] == 't' && b[2] == 't';
+    if (!arg && !att) return true;
+    const char* q = static_cast<const char*>(std::memchr(b, ')', n));
+    // A ")" before the "(" still ends the name where it stands; an empty
+    // range is the empty name.
+    const auto between = [&](const char* from, const char* to) {
+      if (!to) to = e;
+      return to > from ? std::string_view(from, static_cast<size_t>(to - from)) : std::string_view();
+    };
+    Pending& p = ring[(head + count++) % RING];
+    p.declaration = arg;
+    if (arg) {
+      // In line order with the attacks around it, which may precede it.
+      p.from = between(b + 4, q);
+    } else {
+      const char* c = static_cast<const char*>(std::memchr(b, ',', n));
+      p.from = between(b + 4, c);
+      p.to = c ? between(c + 1, q) : std::string_view();
+      p.hf = NameTable::hash(p.from);
+      p.ht = NameTable::hash(p.to);
+      names.prefetch(p.hf);
+      names.prefetch(p.ht);
     }
-    return id;
+    // Each line is resolved AHEAD lines after its slots were asked for.
+    return count < AHEAD || resolve(1);
   }
 
-  // Appends the attack; on an unknown name returns it (the first one) instead.
-  std::optional<std::string> attack(const std::string& from, const std::string& to) {
-    const arg_t x = find(from);
-    if (x < 0) return from;
-    const arg_t y = find(to);
-    if (y < 0) return to;
-    aaf.atts.push_back(Attack{x, y});
-    return std::nullopt;
-  }
+  // Resolves every waiting line, in line order; their names must still be
+  // in place.
+  bool flush() { return resolve(count); }
+
+  std::optional<std::string> bad;
 
  private:
-  struct Slot {
-    uint32_t hash = 0;  // low bits of the full hash, to skip most label compares
-    arg_t id = -1;      // -1: empty
+  bool resolve(size_t k) {
+    for (; k > 0; --k) {
+      const Pending& p = ring[head];
+      head = (head + 1) % RING;
+      --count;
+      if (p.declaration) {
+        names.declare(p.from);
+      } else if (auto unknown = names.attack(p.from, p.hf, p.to, p.ht)) {
+        bad = std::move(unknown);
+        count = 0;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  struct Pending {
+    bool declaration;
+    std::string_view from, to;
+    uint64_t hf, ht;
   };
-
-  static size_t hash(std::string_view label) { return std::hash<std::string_view>()(label); }
-
-  // The slot holding `label`, or the empty slot where it belongs.
-  Slot& probe(std::string_view label, size_t h) {
-    const size_t mask = slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      Slot& s = slots[i];
-      if (s.id < 0 || (s.hash == static_cast<uint32_t>(h) && aaf.name(s.id) == label))
-        return s;
-    }
-  }
-
-  arg_t lookup(std::string_view label) const {
-    const size_t h = hash(label);
-    const size_t mask = slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots[i];
-      if (s.id < 0) return -1;
-      if (s.hash == static_cast<uint32_t>(h) && aaf.name(s.id) == label) return s.id;
-    }
-  }
-
-  void grow() {
-    std::vector<Slot> old(slots.size() * 2);
-    old.swap(slots);
-    const size_t mask = slots.size() - 1;
-    for (const Slot& s : old) {
-      if (s.id < 0) continue;
-      size_t i = s.hash & mask;  // tables stay below 2^32 slots
-      while (slots[i].id >= 0) i = (i + 1) & mask;
-      slots[i] = s;
-    }
-  }
-
-  AAF& aaf;
-  std::vector<Slot> slots;  // power-of-two size, at most half full
-  size_t used = 0;
+  static constexpr size_t AHEAD = 24, RING = 32;
+  NameTable names;
+  Pending ring[RING];
+  size_t head = 0, count = 0;  // waiting lines: ring[head], ... count of them
 };
 
 }  // namespace
 
 std::optional<std::string> parseAPX(AAF& aaf, std::istream& in) {
-  NameTable names(aaf);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t p = line.find('(');
-    if (p == std::string::npos) continue;  // keyword is the whole line: matches nothing
-    const size_t q = line.find(')');
-    // A ")" before the "(" still ends the name where it stands; an empty range
-    // is the empty name.
-    auto between = [&](size_t from, size_t to) {
-      if (to == std::string::npos) to = line.size();
-      return to > from ? line.substr(from, to - from) : std::string();
-    };
-    if (line.compare(0, p, "arg") == 0 && p == 3) {
-      names.declare(between(p + 1, q));
-    } else if (line.compare(0, p, "att") == 0 && p == 3) {
-      const size_t c = line.find(',');
-      const std::string from = between(p + 1, c);
-      const std::string to = c == std::string::npos ? std::string() : between(c + 1, q);
-      if (auto bad = names.attack(from, to)) return bad;
+  ApxReader r(aaf);
+  std::streambuf* sb = in.rdbuf();
+  if (sb) {
+    // As the i23 reader does: an attack line takes at least 7 bytes, so the
+    // rest of a seekable input bounds the attacks. Room reserved and never
+    // written costs address space only (about the file's size); growing by
+    // doubling would copy and fault the pages in twice.
+    const auto here = sb->pubseekoff(0, std::ios::cur, std::ios::in);
+    const auto last = here < 0 ? here : sb->pubseekoff(0, std::ios::end, std::ios::in);
+    if (last >= 0) {
+      sb->pubseekpos(here, std::ios::in);
+      const size_t left = static_cast<size_t>(last - here);
+      try {
+        aaf.atts.reserve(aaf.atts.size() + left / 7);
+        prefer_huge_pages(aaf.atts.data(), aaf.atts.capacity() * sizeof(Attack));
+      } catch (const std::bad_alloc&) {
+      }
     }
   }
+  // One fixed buffer: each read is cut after its last line end, and what
+  // follows moves to the front for the next read. Only a line longer than
+  // the buffer is gathered apart, in `long_line` (the input layer bounds it).
+  static constexpr size_t BLOCK = 1 << 17;
+  std::vector<char> buf(BLOCK);
+  std::string long_line;
+  size_t kept = 0;
+  while (sb) {
+    const std::streamsize got = sb->sgetn(buf.data() + kept, static_cast<std::streamsize>(BLOCK - kept));
+    if (got <= 0) break;
+    const char* p = buf.data();
+    const char* const end = p + kept + got;
+    const char* last_nl = end;
+    while (last_nl > p && last_nl[-1] != '\n') --last_nl;
+    if (last_nl == p) {
+      kept = static_cast<size_t>(end - p);
+      if (kept == BLOCK) {
+        long_line.append(p, end);
+        kept = 0;
+      }
+      continue;
+    }
+    if (!long_line.empty()) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      long_line.append(p, nl);
+      if (!r.line(long_line.data(), long_line.data() + long_line.size()) || !r.flush()) return r.bad;
+      long_line.clear();
+      p = nl + 1;
+    }
+    while (p < last_nl) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(last_nl - p)));
+      if (!r.line(p, nl)) return r.bad;
+      p = nl + 1;
+    }
+    // The batch points into the buffer, which the next read overwrites.
+    if (!r.flush()) return r.bad;
+    kept = static_cast<size_t>(end - last_nl);
+    std::memmove(buf.data(), last_nl, kept);
+  }
+  long_line.append(buf.data(), kept);
+  if (!long_line.empty() && (!r.line(long_line.data(), long_line.data() + long_line.size()) || !r.flush()))
+    return r.bad;
+  if (!r.flush()) return r.bad;
   return std::nullopt;
 }
 

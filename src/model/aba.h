@@ -15,6 +15,16 @@ class ABAF {
  public:
   // N atoms, none an assumption, no rules.
   void reset(int atom_cnt);
+  // Atoms up to atom_cnt (no fewer than now), the new ones plain.
+  void grow(int atom_cnt) {
+    if (atom_cnt <= this->atom_cnt()) return;
+    assumption.resize(atom_cnt, 0);
+    contrary_of.resize(atom_cnt, -1);
+  }
+  // The count a file declared: atom_cnt() or more. Atoms from atom_cnt() on
+  // are in no line, so each is like the last held one, which is in none.
+  int declared_cnt() const { return declared < atom_cnt() ? atom_cnt() : declared; }
+  void set_declared(int count) { declared = count; }
   void add_assumption(atom_t a) { assumption[a] = 1; }
   void set_contrary(atom_t a, atom_t c) { contrary_of[a] = c; }
   // Repeated body atoms are kept once; a repeated rule stays a second rule.
@@ -39,6 +49,7 @@ class ABAF {
   std::vector<atom_t> heads;
   std::vector<int> body_off = std::vector<int>(1, 0);  // rule r: bodies[body_off[r] .. body_off[r+1])
   std::vector<atom_t> bodies;
+  int declared = 0;
 };
 
 // Th(S) by forward chaining: each rule counts its body atoms not yet

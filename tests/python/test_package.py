@@ -247,7 +247,7 @@ class IpafairSolver(unittest.TestCase):
         self.assertTrue(s.solve_skept([1]))
         with self.assertRaises(tarvind.Error):
             tarvind.AFSolver("ST", errors="later")
-        with self.assertRaises(tarvind.Error):
+        with self.assertRaises(FileNotFoundError):  # the file system's failures are OSErrors
             tarvind.AFSolver("ST", os.path.join(ROOT, "no such file"), errors="state")
 
 
