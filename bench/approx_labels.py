@@ -1,22 +1,26 @@
 #!/usr/bin/env python3
 """Exact labels of the generated hard questions, computed once: appends one
 row per question to bench/approx_hard_labels.tsv (family, n, seed, task,
-argument, answer, seconds); questions unanswered within the limit are left
-out. Runs a few solvers at a time; rows already in the table are skipped.
+argument, answer, seconds). Runs a few solvers at a time; rows already in
+the table are skipped.
 
 usage: approx_labels.py TARVIND [--jobs J] [--limit S] [--per-task K]
                         [--out FILE] [--workdir DIR]
 
-The frameworks come from bench/families.py (regular3 at 20k and 30k
-arguments) and bench/gen.py (dense random ones); the queried arguments are
-drawn from those the grounded labelling leaves undecided, from a seed per
-framework, so the same command asks the same questions.
+The frameworks: bench/families.py regular3 at 15k arguments and
+bench/gen.py random ones (250 arguments, 10 attacks each). Per framework
+and task, -a '*' labels every argument (within --limit); then K arguments
+the grounded labelling leaves undecided, drawn from a seed per framework,
+are asked one by one with a 5 s limit: seconds is that run's time, 5.00
+when it did not finish (a hard question). The same command asks the same
+questions.
 """
 import argparse
 import os
 import random
 import subprocess
 import sys
+import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
@@ -24,16 +28,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TASKS = ["DC-CO", "DC-PR", "DS-PR", "DC-ST", "DS-ST", "DC-SST", "DS-SST",
          "DC-STG", "DS-STG", "DC-ID"]
 # (family, n, seeds): regular3 defeats the exact engines from about 20k
-# arguments; the dense random ones at a few hundred.
-FRAMEWORKS = [("regular3", 20000, range(1, 6)), ("regular3", 30000, range(1, 4)),
-              ("random", 400, range(1, 6))]
+# arguments (15k: more of them finish within the limit).
+FRAMEWORKS = [("regular3", 15000, range(1, 5)), ("random", 250, range(1, 5))]
 
 
 def generate(family, n, seed, workdir):
     path = os.path.join(workdir, "%s_%d_%d.i23" % (family, n, seed))
     if not os.path.exists(path):
         if family == "random":
-            cmd = [sys.executable, os.path.join(HERE, "gen.py"), "random", str(n), "12",
+            cmd = [sys.executable, os.path.join(HERE, "gen.py"), "random", str(n), "10",
                    "--seed", str(seed), "--i23", "-o", path]
         else:
             cmd = [sys.executable, os.path.join(HERE, "families.py"), family, str(n),
@@ -84,8 +87,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("tarvind")
     ap.add_argument("--jobs", type=int, default=3)
-    ap.add_argument("--limit", type=float, default=90)
-    ap.add_argument("--per-task", type=int, default=3)
+    ap.add_argument("--limit", type=float, default=400)
+    ap.add_argument("--per-task", type=int, default=12)
     ap.add_argument("--out", default=os.path.join(HERE, "approx_hard_labels.tsv"))
     ap.add_argument("--workdir", default="/tmp/approx_frameworks")
     a = ap.parse_args()
@@ -107,27 +110,34 @@ def main():
             undec = undecided(*read_i23(path))
             rng = random.Random("%s/%d/%d" % (family, n, seed))
             for task in TASKS:
-                for arg in rng.sample(undec, min(a.per_task, len(undec))):
-                    key = (family, str(n), str(seed), task, str(arg))
-                    if key not in done:
-                        jobs.append((key, path))
+                args = rng.sample(undec, min(a.per_task, len(undec)))
+                keys = [(family, str(n), str(seed), task, str(arg)) for arg in args]
+                if any(k not in done for k in keys):
+                    jobs.append((keys, path))
     # Interleave frameworks and tasks, so that a stopped run has a bit of each.
     random.Random(0).shuffle(jobs)
+    lock = threading.Lock()
 
     def run(job):
-        key, path = job
-        t0 = time.time()
+        keys, path = job
         try:
-            r = subprocess.run([a.tarvind, "-p", key[3], "-f", path, "-a", key[4]],
+            r = subprocess.run([a.tarvind, "-p", keys[0][3], "-f", path, "-a", "*"],
                                capture_output=True, text=True, timeout=a.limit)
         except subprocess.TimeoutExpired:
             return
-        secs = time.time() - t0
-        first = r.stdout.split("\n", 1)[0].strip()
-        if r.returncode != 0 or first not in ("YES", "NO"):
-            return
-        with open(a.out, "a") as f:
-            f.write("\t".join(key) + "\t%s\t%.2f\n" % (first, secs))
+        answers = dict(line.split() for line in r.stdout.splitlines() if line.count(" ") == 1)
+        for key in keys:
+            if key in done or key[4] not in answers:
+                continue
+            t0 = time.time()
+            try:
+                subprocess.run([a.tarvind, "-p", key[3], "-f", path, "-a", key[4]],
+                               capture_output=True, timeout=5)
+                secs = time.time() - t0
+            except subprocess.TimeoutExpired:
+                secs = 5.0
+            with lock, open(a.out, "a") as f:
+                f.write("\t".join(key) + "\t%s\t%.2f\n" % (answers[key[4]], secs))
 
     with ThreadPoolExecutor(a.jobs) as pool:
         list(pool.map(run, jobs))

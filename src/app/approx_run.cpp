@@ -12,6 +12,7 @@
 #include "app/output.h"
 #include "approx/deadline.h"
 #include "approx/features.h"
+#include "approx/guesser.h"
 #include "core/grounded.h"
 
 namespace tarvind {
@@ -125,12 +126,14 @@ bool run_approx(const Options& o, const AAF& aaf, const AttackRelation& ar, int 
   return true;
 }
 
-bool print_features(const AAF& aaf, const AttackRelation& ar) {
+bool print_features(const Options& o, const AAF& aaf, const AttackRelation& ar) {
+  // The model's column needs a task it has a model for.
+  const bool guessed = o.problem && o.semantics && (*o.problem == Problem::DC || *o.problem == Problem::DS);
   const labelling_t lab = grounded_labelling(ar);
   const FeatureTable t = argument_features(ar, lab);
   std::string out = "argument\tgrounded";
   for (const char* name : FEATURE_NAMES) out += std::string("\t") + name;
-  out += '\n';
+  out += guessed ? "\tp_yes\tguess\n" : "\n";
   char cell[32];
   for (int a = 0; a < ar.arg_cnt; ++a) {
     out += aaf.name(a);
@@ -138,6 +141,11 @@ bool print_features(const AAF& aaf, const AttackRelation& ar) {
     const float* f = t.row(a);
     for (int i = 0; i < FEATURE_CNT; ++i) {
       std::snprintf(cell, sizeof cell, "\t%.6g", f[i]);
+      out += cell;
+    }
+    if (guessed) {
+      const Guess g = guess(Task{*o.problem, *o.semantics}, f);
+      std::snprintf(cell, sizeof cell, "\t%.4f\t%d", g.p, g.yes ? 1 : 0);
       out += cell;
     }
     out += '\n';

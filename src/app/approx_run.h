@@ -17,7 +17,9 @@ bool run_options_fit(const Options& o);
 // outlast the budget.
 bool run_approx(const Options& o, const AAF& aaf, const AttackRelation& ar, int item);
 
-// One line per argument: its name, grounded label and features.
-bool print_features(const AAF& aaf, const AttackRelation& ar);
+// One line per argument: its name, grounded label, features and, for a DC
+// or DS task, the model's probability of YES and its guess (whatever the
+// exact rules say).
+bool print_features(const Options& o, const AAF& aaf, const AttackRelation& ar);
 
 }  // namespace tarvind

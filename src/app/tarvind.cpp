@@ -233,7 +233,7 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
   run.ar = std::make_unique<AttackRelation>(aaf);
   const AttackRelation& ar = *run.ar;
   clock.stop("parsing");
-  if (o.features()) return print_features(aaf, ar);
+  if (o.features()) return print_features(o, aaf, ar);
   if (o.approx()) {
     const bool answered = run_approx(o, aaf, ar, item_index);
     clock.stop("algorithm");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "model/stop.h"
 #include "sat/stable_walk.h"
@@ -13,6 +14,7 @@ const char* const FEATURE_NAMES[FEATURE_CNT] = {
     "tgt_undec",       "att_self",       "mutual",          "hcat",          "att_hcat_mean",
     "att_log_in_mean", "log_in_undec",   "log_out_undec",   "walk_in",       "att_walk_in",
     "walk_unsat_frac", "log_n",          "log_density",     "undec_frac",    "defended_frac",
+    "walk_freq",       "att_walk_freq_max",
 };
 
 namespace {
@@ -53,25 +55,41 @@ FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grou
   std::vector<char> self(n, 0);
   for (arg_t s : ar.self_attacker_set()) self[s] = 1;
 
-  // The walk first: its columns are the costly ones, and a StopScope may cut
-  // it short (then the walk's set is what it reached).
+  // The walks first: their columns are the costly ones, and a StopScope may
+  // cut them short (then the rounds walked count).
   size_t walk_unsat = 0;
+  std::vector<float> freq(n, 0.0f);
   if (undec_cnt > 0 && walk_ticks_per_size > 0) {
     StableWalk walk(ar, grounded);
-    walk.pose({}, {}, {});
     const std::int64_t total = walk_ticks_per_size * (n + attacks);
-    const std::int64_t step = std::max<std::int64_t>(100000, total / 64);
+    const std::int64_t step = std::max<std::int64_t>(100000, total / 16);
+    size_t best = SIZE_MAX;
+    int rounds = 0;
     try {
-      for (std::int64_t done = 0; done < total && !t.walk_stable; done += step) {
-        t.walk_stable = walk.walk(std::min(step, total - done));
-        stop_point();
+      for (; rounds < WALK_ROUNDS && !t.walk_stable; ++rounds) {
+        walk.pose({}, {}, {});
+        bool stable = false;
+        for (std::int64_t done = 0; done < total && !stable; done += step) {
+          stable = walk.walk(std::min(step, total - done));
+          stop_point();
+        }
+        const extension_t e = walk.extension();
+        for (arg_t a : e) freq[a] += 1;
+        const size_t unsat = stable ? 0 : walk.least_unsat();
+        if (unsat < best) {
+          best = unsat;
+          std::fill(t.walk_in.begin(), t.walk_in.end(), 0);
+          for (arg_t a : e) t.walk_in[a] = 1;
+        }
+        t.walk_stable = stable;
       }
     } catch (const Interrupted&) {
     }
-    for (arg_t a : walk.extension()) t.walk_in[a] = 1;
-    walk_unsat = t.walk_stable ? 0 : walk.least_unsat();
+    if (rounds > 0)
+      for (float& f : freq) f /= rounds;
+    walk_unsat = best == SIZE_MAX ? undec_cnt : best;
   } else {
-    for (int a = 0; a < n; ++a) t.walk_in[a] = grounded[a] == labels::IN;
+    for (int a = 0; a < n; ++a) freq[a] = t.walk_in[a] = grounded[a] == labels::IN;
     t.walk_stable = undec_cnt == 0;
   }
 
@@ -90,7 +108,7 @@ FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grou
     const int out = static_cast<int>(tgts.size());
     int att_out = 0, att_undec = 0, att_self = 0, mutual = 0, att_walk = 0, tgt_undec = 0,
         defended = 0;
-    float hsum = 0, lin = 0;
+    float hsum = 0, lin = 0, att_freq = 0;
     for (arg_t b : tgts) {
       mark[b] = 1;
       tgt_undec += grounded[b] == labels::UNDEC;
@@ -104,6 +122,7 @@ FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grou
       hsum += hcat[b];
       lin += log1(ar.indegree(b));
       defended += hit[b];
+      att_freq = std::max(att_freq, freq[b]);
     }
     for (arg_t b : tgts) mark[b] = 0;
     const float din = in ? float(in) : 1.0f;
@@ -127,6 +146,8 @@ FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grou
     f[17] = log_density;
     f[18] = undec_frac;
     f[19] = in ? float(defended) / in : 1;
+    f[20] = freq[a];
+    f[21] = att_freq;
   }
   return t;
 }

@@ -13,22 +13,25 @@
 
 namespace tarvind {
 
-inline constexpr int FEATURE_CNT = 20;
+inline constexpr int FEATURE_CNT = 22;
 // Column names, as the training script's table heads them.
 extern const char* const FEATURE_NAMES[FEATURE_CNT];
 
+inline constexpr int WALK_ROUNDS = 4;
+
 struct FeatureTable {
   std::vector<float> cells;  // FEATURE_CNT per argument, row-major
-  // The walk's last set, one byte per argument, and whether it was a
-  // stable extension (then it proves what it contains and misses).
+  // The walk's best set (a stable extension when one round found one: it
+  // then proves what it contains and misses), one byte per argument.
   std::vector<char> walk_in;
   bool walk_stable = false;
   const float* row(arg_t a) const { return cells.data() + static_cast<size_t>(a) * FEATURE_CNT; }
 };
 
-// `walk_ticks_per_size` times (arguments + attacks) clause visits for the
-// walk, cut short when this thread's StopScope asks (the table is then
-// complete but the walk columns come from a shorter walk).
+// WALK_ROUNDS walks from fresh starts, each of `walk_ticks_per_size` times
+// (arguments + attacks) clause visits, cut short when this thread's
+// StopScope asks (the table is then complete, its walk columns from the
+// rounds walked).
 FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grounded,
                                std::int64_t walk_ticks_per_size = 20);
 

@@ -1,6 +1,7 @@
-// The guess for a question the exact means left open: a logistic model per
-// task over the argument's features (features.h), trained offline by
-// bench/approx_train.py and compiled in from model.inc.
+// The guess for a question the exact means left open: per task, a small
+// ensemble of regression trees (gradient boosting) over the argument's
+// features (features.h), trained offline by bench/approx_train.py and
+// compiled in from model.inc.
 #pragma once
 
 #include "core/task.h"
