@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "approx/deadline.h"
+#include "tarvind/tarvind.hpp"
 #include "brute_force.h"
 #include "core/grounded.h"
 #include "portfolio/portfolio.h"
@@ -234,6 +235,42 @@ TEST(Portfolio, ADeadlineStopsEveryRacer) {
   scope.set_timeout(0.5);
   EXPECT_THROW(race_acceptance(*ar, Semantics::ID, undec, false, 4), Interrupted);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
+  EXPECT_EQ(thread_count(before), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApproxLibrary, DeadlineCallsFlagExactAndKeepTheBudget) {
+  tarvind::Framework f = tarvind::Framework::from_text("arg(a).\narg(b).\narg(c).\natt(a,b).\natt(b,c).\natt(c,b).\n",
+                                                       tarvind::FileFormat::APX);
+  const tarvind::DeadlineVerdict c = f.credulous_by("c", tarvind::Sem::PR, 1.0);
+  EXPECT_TRUE(c.exact) << c.source;
+  EXPECT_TRUE(c.yes) << c.source;
+  const tarvind::DeadlineVerdict b = f.sceptical_by("b", tarvind::Sem::ST, 1.0);
+  EXPECT_TRUE(b.exact) << b.source;
+  EXPECT_FALSE(b.yes) << b.source;
+  EXPECT_THROW(f.credulous_by("z", tarvind::Sem::PR, 1.0), tarvind::Error);
+  EXPECT_THROW(f.credulous_by("a", tarvind::Sem::AD, 1.0), tarvind::Error);
+  EXPECT_THROW(f.credulous_by("a", tarvind::Sem::PR, 0), tarvind::Error);
+  EXPECT_THROW(f.set_threads(0), tarvind::Error);
+
+  // A hard question: the answer comes by the deadline, exact or not.
+  tarvind::Framework big;
+  const auto ar = regular3(20000, 7);
+  for (int a = 0; a < ar->arg_cnt; ++a) big.add_argument(a);
+  for (int a = 0; a < ar->arg_cnt; ++a)
+    for (const arg_t t : ar->attacked_set(a)) big.add_attack(a, t);
+  const labelling_t lab = grounded_labelling(*ar);
+  arg_t undec = 0;
+  while (lab[undec] != labels::UNDEC) ++undec;
+  big.set_threads(3);
+  const int before = threads_listed();
+  const auto t0 = std::chrono::steady_clock::now();
+  const tarvind::DeadlineVerdict h = big.credulous_by(std::to_string(undec), tarvind::Sem::ID, 1.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0) << h.source;
+  EXPECT_FALSE(h.source.empty());
   EXPECT_EQ(thread_count(before), before);
 }
 

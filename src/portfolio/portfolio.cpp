@@ -159,7 +159,10 @@ Answer race(std::vector<Racer>& racers, std::string& winner) {
       }
     });
   for (std::thread& t : threads) t.join();
-  if (result) return std::move(*result);
+  if (result) {
+    result->stats.solver += (result->stats.solver.empty() ? "" : "; ") + std::string("portfolio won by ") + winner;
+    return std::move(*result);
+  }
   if (outer)
     if (const Interrupted::Why* why = outer->reason()) throw Interrupted(*why);
   if (error) std::rethrow_exception(error);
