@@ -101,13 +101,14 @@ ApproxAnswer answer_by_deadline(const AttackRelation& ar, Task task, arg_t arg,
     return a;
   }
 
-  // The features (with their walk) get up to a third of the budget.
+  // The features' walk gets up to a quarter of the budget; the rest of the
+  // table takes linear passes past it.
   FeatureTable table;
   bool have_table = false;
   try {
     StopScope scope;
-    scope.set_deadline(at(0.3));
-    table = argument_features(ar, lab, cfg.walk_ticks_per_size);
+    scope.set_deadline(at(0.25));
+    table = argument_features(ar, lab, cfg.walk_ticks_per_size, arg);
     have_table = true;
   } catch (const Interrupted&) {
   }

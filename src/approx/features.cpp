@@ -23,6 +23,8 @@ float log1(double x) { return static_cast<float>(std::log1p(x)); }
 
 // The h-categoriser strength 1 / (1 + sum of the attackers' strengths),
 // iterated from 1 a fixed number of times (Jacobi steps, two flat arrays).
+// No stop point: once the walk has used up the time, the rest of the table
+// (linear passes) is still made.
 std::vector<float> h_categoriser(const AttackRelation& ar, int rounds) {
   const int n = ar.arg_cnt;
   std::vector<float> s(n, 1.0f), next(n);
@@ -33,7 +35,6 @@ std::vector<float> h_categoriser(const AttackRelation& ar, int rounds) {
       next[a] = 1.0f / (1.0f + sum);
     }
     s.swap(next);
-    stop_point();
   }
   return s;
 }
@@ -41,10 +42,11 @@ std::vector<float> h_categoriser(const AttackRelation& ar, int rounds) {
 }  // namespace
 
 FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grounded,
-                               std::int64_t walk_ticks_per_size) {
+                               std::int64_t walk_ticks_per_size, arg_t only) {
   const int n = ar.arg_cnt;
   FeatureTable t;
-  t.cells.assign(static_cast<size_t>(n) * FEATURE_CNT, 0.0f);
+  t.only = only;
+  t.cells.assign(static_cast<size_t>(only >= 0 ? 1 : n) * FEATURE_CNT, 0.0f);
   t.walk_in.assign(n, 0);
   std::int64_t attacks = 0;
   int undec_cnt = 0;
@@ -62,7 +64,8 @@ FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grou
   if (undec_cnt > 0 && walk_ticks_per_size > 0) {
     StableWalk walk(ar, grounded);
     const std::int64_t total = walk_ticks_per_size * (n + attacks);
-    const std::int64_t step = std::max<std::int64_t>(100000, total / 16);
+    // Short steps: a StopScope reads the clock on every 16th check only.
+    const std::int64_t step = 1 << 14;
     size_t best = SIZE_MAX;
     int rounds = 0;
     try {
@@ -101,8 +104,8 @@ FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grou
   const float log_n = log1(n), log_density = log1(n ? double(attacks) / n : 0),
               undec_frac = n ? float(undec_cnt) / n : 0,
               unsat_frac = float(walk_unsat) / float(std::max(1, undec_cnt));
-  for (int a = 0; a < n; ++a) {
-    float* f = t.cells.data() + static_cast<size_t>(a) * FEATURE_CNT;
+  for (int a = only >= 0 ? only : 0; a < (only >= 0 ? only + 1 : n); ++a) {
+    float* f = t.cells.data() + (only >= 0 ? 0 : static_cast<size_t>(a) * FEATURE_CNT);
     const ArgList atts = ar.attacker_set(a), tgts = ar.attacked_set(a);
     const int in = ar.indegree(a);
     const int out = static_cast<int>(tgts.size());

@@ -25,14 +25,19 @@ struct FeatureTable {
   // then proves what it contains and misses), one byte per argument.
   std::vector<char> walk_in;
   bool walk_stable = false;
-  const float* row(arg_t a) const { return cells.data() + static_cast<size_t>(a) * FEATURE_CNT; }
+  arg_t only = -1;  // when set, the table holds that argument's row alone
+  const float* row(arg_t a) const {
+    return cells.data() + (only >= 0 ? 0 : static_cast<size_t>(a) * FEATURE_CNT);
+  }
 };
 
 // WALK_ROUNDS walks from fresh starts, each of `walk_ticks_per_size` times
 // (arguments + attacks) clause visits, cut short when this thread's
 // StopScope asks (the table is then complete, its walk columns from the
 // rounds walked).
+// With `only`, the row of that argument alone (the walk and the strengths
+// are still computed on the whole framework).
 FeatureTable argument_features(const AttackRelation& ar, const labelling_t& grounded,
-                               std::int64_t walk_ticks_per_size = 20);
+                               std::int64_t walk_ticks_per_size = 20, arg_t only = -1);
 
 }  // namespace tarvind

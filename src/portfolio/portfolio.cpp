@@ -73,7 +73,7 @@ std::optional<Answer> walk_race(const AttackRelation& ar, WalkGoal goal, arg_t a
   StableWalk walk(ar, grounded_labelling(ar));
   std::vector<arg_t> one{arg}, none;
   walk.pose(goal == WalkGoal::HOLD ? one : none, goal == WalkGoal::MISS ? one : none, none);
-  while (!walk.walk(1 << 16)) stop_point();
+  while (!walk.walk(1 << 14)) stop_point();  // short steps: the scope reads the clock every 16th
   Answer a;
   const extension_t e = walk.extension();
   if (goal == WalkGoal::ANY) {
