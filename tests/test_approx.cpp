@@ -22,6 +22,14 @@ namespace {
 
 using oracle::Expected;
 
+// Rounds of the brute-force comparisons: fewer under ThreadSanitizer, whose
+// runs take many times longer (CI runs these tests there too).
+#if defined(__SANITIZE_THREAD__)
+constexpr int SCALE = 3;
+#else
+constexpr int SCALE = 1;
+#endif
+
 const Semantics APPROX_SEMANTICS[] = {Semantics::CO, Semantics::PR, Semantics::ST,
                                       Semantics::SST, Semantics::STG, Semantics::ID};
 
@@ -67,9 +75,16 @@ int thread_count(int want = 1) {
   return n;
 }
 
+// The count before a test's threads: one thread started and joined first,
+// since ThreadSanitizer starts a thread of its own with the process's first.
+int baseline_threads() {
+  std::thread([] {}).join();
+  return thread_count(threads_listed());
+}
+
 TEST(Approx, ExactClaimsAndGroundedDecisionsMatchBruteForce) {
   std::mt19937 rng(34);
-  for (int round = 0; round < 250; ++round) {
+  for (int round = 0; round < 250 / SCALE; ++round) {
     const heur::Framework f = oracle::random_framework(rng, 10, 2);
     const Expected e = oracle::brute_force(f.aaf);
     const labelling_t lab = grounded_labelling(*f.ar);
@@ -195,8 +210,8 @@ TEST(Approx, CommandLineRefusals) {
 
 TEST(Portfolio, AgreesWithBruteForceAndLeavesNoThread) {
   std::mt19937 rng(3434);
-  const int before = threads_listed();
-  for (int round = 0; round < 60; ++round) {
+  const int before = baseline_threads();
+  for (int round = 0; round < 60 / SCALE; ++round) {
     const heur::Framework f = oracle::random_framework(rng, 9, 2);
     const Expected e = oracle::brute_force(f.aaf);
     for (const Semantics s : APPROX_SEMANTICS) {
@@ -229,7 +244,7 @@ TEST(Portfolio, ADeadlineStopsEveryRacer) {
   const labelling_t lab = grounded_labelling(*ar);
   arg_t undec = 0;
   while (lab[undec] != labels::UNDEC) ++undec;
-  const int before = threads_listed();
+  const int before = baseline_threads();
   const auto t0 = std::chrono::steady_clock::now();
   StopScope scope;
   scope.set_timeout(0.5);
@@ -266,7 +281,7 @@ TEST(ApproxLibrary, DeadlineCallsFlagExactAndKeepTheBudget) {
   arg_t undec = 0;
   while (lab[undec] != labels::UNDEC) ++undec;
   big.set_threads(3);
-  const int before = threads_listed();
+  const int before = baseline_threads();
   const auto t0 = std::chrono::steady_clock::now();
   const tarvind::DeadlineVerdict h = big.credulous_by(std::to_string(undec), tarvind::Sem::ID, 1.0);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0) << h.source;
