@@ -156,8 +156,10 @@ TEST(SatDriver, RangeAndIdealSemantics) {
       {{"-p", "DC-ID", "-f", odd, "-a", "a", "-pred", odd}, "",
        "Fail: Option -pred has no meaning with semantics ID\n"},
       // The refusal names what chose the SAT engine.
+#ifndef TARVIND_OTHER_SAT
       {{"-p", "DC-PR", "-f", odd, "-a", "a", "--certify", "unused", "-H", "indeg"}, "",
        "Fail: Option -H has no meaning with --certify\n"},
+#endif
       {{"-p", "DC-PR", "-f", EX + "chain.af", "-a", "1", "-t", "0.5"}, "",
        "Fail: Option -t has no meaning with i23 input\n"},
       {{"-p", "DC-PR", "-f", odd, "-a", "*", "-predH", "MLPredNO"}, "",

@@ -93,6 +93,15 @@ struct Verdict {
   std::optional<Extension> witness;
 };
 
+// A DC or DS answer by a deadline: exact when the exact engine (or the
+// grounded labelling, or a stable extension found on the way) settled it in
+// time, else the guesser's answer; `source` says which, in words.
+struct DeadlineVerdict {
+  bool yes = false;
+  bool exact = false;
+  std::string source;
+};
+
 class TARVIND_API Framework {
  public:
   Framework();
@@ -144,9 +153,21 @@ class TARVIND_API Framework {
   std::vector<std::pair<std::string, bool>> accepted(Sem sem,
                                                      Acceptance mode = Acceptance::CREDULOUS);
 
+  // DC or DS of one argument answered within `deadline` seconds of the call
+  // (CO, PR, ST, SST, STG, ID, GR): never throws for lack of time, unlike a
+  // call under a timeout; DeadlineVerdict::exact tells a proof from a guess.
+  // The exact engine races threads() solvers (set_threads).
+  DeadlineVerdict credulous_by(const std::string& argument, Sem sem, double deadline);
+  DeadlineVerdict sceptical_by(const std::string& argument, Sem sem, double deadline);
+  // Solvers raced on the deadline calls (1, the default: one thread); every
+  // thread ends before its call returns.
+  void set_threads(int count);
+  int threads() const { return threads_; }
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl;
+  int threads_ = 1;
 };
 
 // The IPAFAIR solver: one framework of numbered arguments that changes

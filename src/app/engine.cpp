@@ -5,6 +5,7 @@
 #include "certify/certify.h"
 #include "core/grounded.h"
 #include "fixed/sat_solver.h"
+#include "portfolio/portfolio.h"
 #include "search/solver.h"
 
 namespace tarvind {
@@ -51,6 +52,19 @@ std::unique_ptr<Solver> search_solver(Semantics s, Heuristic& h) {
 // Whether the answer shows a witness extension: the 2023 answers and the
 // picture do, and a certificate needs one.
 bool prints_witness(const Options& o) { return o.iccma23() || o.dot || !o.certify_dir.empty(); }
+
+SatSolver::Config sat_config(const Options& o, const AttackRelation& ar) {
+  SatSolver::Config cfg;
+  cfg.statistics = o.debug();
+  // Every argument at once: witnesses decide other arguments.
+  cfg.witnesses = prints_witness(o) || o.all_arguments();
+  cfg.query_parts = !o.all_arguments();
+  // Over every argument of a DS-PR the walk costs more than it finds on
+  // sparse frameworks (A-2-stb_428_430: 11.6 s with it, 6.9 s without)
+  // and wins on dense ones (n512p5q2_vh: 9.4 s without, 1.1 s with).
+  cfg.walks = !o.all_arguments() || SatEngine::dense(ar);
+  return cfg;
+}
 
 // ABA input: the SAT engine, and none of the search's options.
 std::optional<Engine> aba_engine(const Options& o) {
@@ -145,18 +159,14 @@ std::unique_ptr<Solver> make_solver(Engine engine, const Options& o, const AAF& 
     if (!heuristic) return nullptr;
     if (o.semantics) solver = search_solver(*o.semantics, *heuristic);
   } else if (o.semantics) {
-    SatSolver::Config cfg;
-    cfg.statistics = o.debug();
-    // Every argument at once: witnesses decide other arguments.
-    cfg.witnesses = prints_witness(o) || o.all_arguments();
-    cfg.query_parts = !o.all_arguments();
-    // Over every argument of a DS-PR the walk costs more than it finds on
-    // sparse frameworks (A-2-stb_428_430: 11.6 s with it, 6.9 s without)
-    // and wins on dense ones (n512p5q2_vh: 9.4 s without, 1.1 s with).
-    cfg.walks = !o.all_arguments() || SatEngine::dense(ar);
-    solver = std::make_unique<SatSolver>(*o.semantics, cfg);
+    solver = std::make_unique<SatSolver>(*o.semantics, sat_config(o, ar));
   }
-  if (!solver) fail("Semantics " + o.semantics_text + " not supported");
+  if (!solver) {
+    fail("Semantics " + o.semantics_text + " not supported");
+    return nullptr;
+  }
+  // --threads: the solver above races variants of the SAT engine and the walk.
+  if (o.threads > 1) solver = std::make_unique<PortfolioSolver>(*o.semantics, o.threads, sat_config(o, ar), std::move(solver));
   return solver;
 }
 

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cstdlib>
 #include <iterator>
 
 #include "app/cli.h"
@@ -77,6 +78,41 @@ bool choose_format(Options& o) {
   return true;
 }
 
+// --approx, --approx-engine, --approx-features and --threads.
+bool scan_run_options(Options& o) {
+  if (o.approx()) {
+    char* end = nullptr;
+    o.approx_seconds = std::strtod(o.approx_text.c_str(), &end);
+    if (end == o.approx_text.c_str() || *end != '\0' || !(o.approx_seconds > 0) ||
+        o.approx_seconds > 1e6) {
+      fail("--approx needs a number of seconds above 0, not " + quoted_name(o.approx_text));
+      return false;
+    }
+  }
+  if (!o.approx_engine_text.empty()) {
+    if (o.approx_engine_text != "on" && o.approx_engine_text != "off") {
+      fail("--approx-engine is on or off, not " + quoted_name(o.approx_engine_text));
+      return false;
+    }
+    o.approx_engine = o.approx_engine_text == "on";
+  }
+  if (!o.threads_text.empty()) {
+    const std::string& t = o.threads_text;
+    int v = 0;
+    bool ok = !t.empty() && t.size() <= 4;
+    for (const char c : t) {
+      ok = ok && c >= '0' && c <= '9';
+      v = v * 10 + (c - '0');
+    }
+    if (!ok || v < 1 || v > 256) {
+      fail("--threads needs a count from 1 to 256, not " + quoted_name(t));
+      return false;
+    }
+    o.threads = v;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool scan_options(int argcnt, char** args, Options& o) {
@@ -94,7 +130,11 @@ bool scan_options(int argcnt, char** args, Options& o) {
                {"-t", &o.threshold_text},
                {"-predH", &o.pred_mode_text},
                {"--engine", &o.engine_text},
-               {"--certify", &o.certify_dir}};
+               {"--certify", &o.certify_dir},
+               {"--approx", &o.approx_text},
+               {"--approx-engine", &o.approx_engine_text},
+               {"--approx-features", &o.features_text},
+               {"--threads", &o.threads_text}};
   // Arguments come in pairs; a final one without a partner is ignored.
   for (int i = 1; i < argcnt - 1; i += 2) {
     const std::string name = args[i];
@@ -124,6 +164,7 @@ bool scan_options(int argcnt, char** args, Options& o) {
   // No number in the text gives 0.
   if (!o.threshold_text.empty()) o.threshold = leading_decimal(o.threshold_text);
   if (!choose_format(o)) return false;
+  if (!scan_run_options(o)) return false;
   if (o.path == "-" && o.pred_path == "-") {
     fail("Standard input can feed only one of -f and -pred");
     return false;

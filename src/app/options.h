@@ -27,6 +27,12 @@ struct Options {
   std::string path, format_text, item, heuristic, debug_text, pred_path, threshold_text,
       pred_mode_text, engine_text;
   std::string certify_dir;       // --certify: the certificate's folder
+  // --approx SECONDS (an answer by then), --approx-engine off (the guess
+  // alone), --approx-features yes (the guesser's table), --threads N.
+  std::string approx_text, approx_engine_text, features_text, threads_text;
+  double approx_seconds = 0;
+  bool approx_engine = true;
+  int threads = 1;
   std::optional<Format> format;  // from -fo, else from the file name
   PredMode pred_mode = PredMode::NONE;
   float threshold = 0.35f;
@@ -37,6 +43,8 @@ struct Options {
   // A flat ABA framework, answered by the SAT engine's ABA solver alone.
   bool aba() const { return format == Format::ABA; }
   bool debug() const { return !debug_text.empty(); }
+  bool approx() const { return !approx_text.empty(); }
+  bool features() const { return !features_text.empty(); }
   bool is(Problem p) const { return problem == p; }
   bool is(Semantics s) const { return semantics == s; }
   // -a '*': every argument's answer, one line each.

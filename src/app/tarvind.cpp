@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/answer_writer.h"
+#include "app/approx_run.h"
 #include "app/cli.h"
 #include "app/engine.h"
 #include "app/options.h"
@@ -231,8 +232,10 @@ bool run_aba_task(const Options& o, Run& run) {
 bool run_task(int argcnt, char** args, bool dot, Run& run) {
   Options& o = run.o;
   o.dot = dot;
-  if (!scan_options(argcnt, args, o)) return false;
-  const std::optional<Engine> engine = choose_engine(o);
+  if (!scan_options(argcnt, args, o) || !run_options_fit(o)) return false;
+  // The deadline and the feature table choose their own engines.
+  const bool own_engines = o.approx() || o.features();
+  const std::optional<Engine> engine = own_engines ? std::optional<Engine>(Engine::SAT) : choose_engine(o);
   if (!engine) return false;
   if (o.aba()) return run_aba_task(o, run);
   // A folder that cannot take the certificate fails before solving.
@@ -260,6 +263,12 @@ bool run_task(int argcnt, char** args, bool dot, Run& run) {
   run.ar = std::make_unique<AttackRelation>(aaf);
   const AttackRelation& ar = *run.ar;
   clock.stop("parsing");
+  if (o.features()) return print_features(o, aaf, ar);
+  if (o.approx()) {
+    const bool answered = run_approx(o, aaf, ar, item_index);
+    clock.stop("algorithm");
+    return answered;
+  }
 
   // The search starts from it and the picture marks it.
   const extension_t grounded =
@@ -393,6 +402,13 @@ void print_usage() {
          "  -d LEVEL      diagnostics on stderr (2 also dumps the heuristic)\n"
          "  --certify DIR write a certificate of the answer into DIR (SAT engine;\n"
          "                EE, SE, DC, DS under AD, CO, PR, ST, GR); tarvind-check checks it\n"
+         "  --approx S    DC and DS under CO, PR, ST, SST, STG, ID, GR: YES or NO within\n"
+         "                S seconds after reading, the answer line alone: exact when\n"
+         "                the engine finishes, else guessed (-d says which, and from\n"
+         "                what); --approx-engine off: the guess alone\n"
+         "  --threads N   race N differently configured solvers on the question\n"
+         "                (default 1); a witness may differ from one thread's, and\n"
+         "                the search's count lines show only when it answered\n"
          "  -pred FILE    prediction file; -t THRESHOLD (default 0.35),\n"
          "                -predH MODE (MLPred, MLPredYES, MLPredNO)\n"
          "  --dot         print the framework in Graphviz dot instead of the answer:\n"

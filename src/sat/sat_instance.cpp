@@ -13,8 +13,31 @@
 
 namespace tarvind {
 
+namespace {
+thread_local SolverVariant thread_variant;
+}
+
+void set_thread_variant(const SolverVariant& v) { thread_variant = v; }
+
 SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
   if (!s) throw std::bad_alloc();
+#ifdef TARVIND_CADICAL
+  CCaDiCaL* c = static_cast<CCaDiCaL*>(s);
+  const SolverVariant& v = thread_variant;
+  const struct {
+    const char* name;
+    int value;
+  } options[] = {{"seed", v.seed}, {"phase", v.phase}, {"target", v.target},
+                 {"stabilizeonly", v.stabilize_only}, {"elim", v.elim}};
+  bool varied = false;
+  for (const auto& o : options)
+    if (o.value >= 0) {
+      ccadical_set_option(c, o.name, o.value);
+      varied = true;
+    }
+  // Other phases make CaDiCaL report its lucky tries on standard output.
+  if (varied) ccadical_set_option(c, "quiet", 1);
+#endif
   if (count_conflicts) count();
   ipasir_set_terminate(s, this, &SatInstance::on_terminate);
 }

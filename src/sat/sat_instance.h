@@ -17,6 +17,20 @@ constexpr int FALSE_LIT = -INT_MAX;
 
 inline bool is_const(int lit) { return lit == TRUE_LIT || lit == FALSE_LIT; }
 
+// CaDiCaL options that every instance made on this thread takes before its
+// first clause: a portfolio racer's own configuration. -1 leaves an option
+// at its default (and the instance's own tuning calls still apply after
+// it). Ignored by other IPASIR solvers.
+struct SolverVariant {
+  int seed = -1;
+  int phase = -1;   // the initial phase, 1 true (CaDiCaL's default) or 0
+  int target = -1;  // target phases: 0 off, 1 when stabilising, 2 always
+  int stabilize_only = -1;
+  int elim = -1;
+};
+// This thread's variant, for the instances it makes from now on.
+void set_thread_variant(const SolverVariant& v);
+
 class SatInstance {
  public:
   // count_conflicts: count learned clauses through the learn callback (every

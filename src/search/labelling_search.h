@@ -24,6 +24,7 @@
 #include "model/AAF.h"
 #include "model/collector.h"
 #include "model/labelling.h"
+#include "model/stop.h"
 #include "search/solver.h"
 
 namespace tarvind {
@@ -310,6 +311,7 @@ void LabellingSearch<Rule>::run(Heuristic& heuristic, ExtensionCollector& result
 
     for (;;) {
       ++backtrackCount;
+      stop_point();  // a deadline or a portfolio's winner ends the search here
       if (results.is_stopped() || decisions_index.empty()) return;
       const int m = decisions_index.back();
       const arg_t a = decisions_arg.back();

@@ -1,0 +1,102 @@
+"""Reading the guesser's data (approx_collect.py's WORKDIR and the hard
+labels), and the exact rules the solver applies before guessing (the same
+as src/approx/deadline.cpp), shared by approx_train.py and approx_table.py."""
+import csv
+import glob
+import os
+
+TASKS = ["DC-CO", "DC-PR", "DS-PR", "DC-ST", "DS-ST", "DC-SST", "DS-SST",
+         "DC-STG", "DS-STG", "DC-ID"]
+
+
+def read_features(path):
+    """{name: (grounded label, [features])}, column names, walk_stable,
+    {name: the model's guess} (when the table has that column)."""
+    rows, stable, model_p = {}, False, {}
+    with open(path) as f:
+        head = f.readline().rstrip("\n").split("\t")
+        for line in f:
+            if line.startswith("#"):
+                stable = stable or "stable extension" in line
+                continue
+            p = line.rstrip("\n").split("\t")
+            rows[p[0]] = (p[1], [float(x) for x in p[2:24]])
+            if len(p) > 25:
+                model_p[p[0]] = p[25] == "1"
+    return rows, head[2:24], stable, model_p
+
+
+def read_labels(path):
+    out = {}
+    with open(path) as f:
+        for line in f:
+            name, _, ans = line.rstrip("\n").rpartition(" ")
+            if ans in ("YES", "NO"):
+                out[name] = ans == "YES"
+    return out
+
+
+def grounded_decides(task, label, all_decided):
+    if all_decided:
+        return label == "IN"
+    p, s = task.split("-")
+    ds = p == "DS"
+    if s == "CO" and ds:
+        return label == "IN"
+    if s in ("CO", "PR", "SST", "ID"):
+        return True if label == "IN" else False if label == "OUT" else None
+    if s == "ST":
+        if ds and label == "IN":
+            return True
+        if not ds and label == "OUT":
+            return False
+    return None
+
+
+def stable_decides(task, in_ext, label):
+    p, s = task.split("-")
+    ds = p == "DS"
+    if not ds and in_ext and s != "ID":
+        return True
+    if ds and not in_ext and s in ("PR", "ST", "SST", "STG"):
+        return False
+    if s == "ID" and not in_ext:
+        return False
+    if s in ("ST", "SST", "STG"):
+        return True if label == "IN" else False if label == "OUT" else None
+    return None
+
+
+def exact_rule(task, label, all_decided, walk_stable, walk_in):
+    d = grounded_decides(task, label, all_decided)
+    if d is None and walk_stable:
+        d = stable_decides(task, walk_in, label)
+    return d
+
+
+def frameworks(workdir):
+    """(name, features path) of every framework in WORKDIR."""
+    for path in sorted(glob.glob(os.path.join(workdir, "*.features"))):
+        yield os.path.basename(path)[:-len(".features")], path
+
+
+def family_of(name):
+    """'sparse' of 'sparse_400_s1', 'afgen' of 'afgen__n256...'."""
+    return name.split("__")[0] if "__" in name else name.split("_")[0]
+
+
+def seed_of(name):
+    tail = name.rsplit("_s", 1)
+    return int(tail[1]) if len(tail) == 2 and tail[1].isdigit() else None
+
+
+def hard_questions(tsv, featdir):
+    """(family, framework, task, argument, answer, seconds) of the hard table
+    rows with an answer; features from featdir/FAMILY_N_SEED.features."""
+    with open(tsv) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            if row["answer"] not in ("YES", "NO"):
+                continue
+            name = "%s_%s_%s" % (row["family"], row["n"], row["seed"])
+            yield row["family"] + row["n"], name, row["task"], row["argument"], \
+                row["answer"] == "YES", float(row["seconds"])
