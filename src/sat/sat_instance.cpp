@@ -15,6 +15,12 @@ namespace tarvind {
 
 SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
   if (!s) throw std::bad_alloc();
+#ifdef TARVIND_CADICAL
+  // CaDiCaL remarks on standard output (a clause added once the solver has
+  // refuted the formula at its root, in an instance asked again), which
+  // holds the answers alone.
+  ccadical_set_option(static_cast<CCaDiCaL*>(s), "quiet", 1);
+#endif
   if (count_conflicts) count();
   ipasir_set_terminate(s, this, &SatInstance::on_terminate);
 }
