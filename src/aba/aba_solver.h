@@ -56,7 +56,8 @@ class AbaSolver {
   std::vector<char> outside_admissible();
   // Conflicts the look for a stable set may take before growing instead.
   static constexpr std::int64_t STABLE_BUDGET = 20000;
-  std::optional<extension_t> quick_stable(std::optional<atom_t> without);
+  // With `hold`, a stable set deriving `query` rather than one without it.
+  std::optional<extension_t> quick_stable(std::optional<atom_t> query, bool hold = false);
   void prepare(Base base, bool fix_grounded);
   // Solves under `assumed` until a model holds its least fixpoints.
   bool solve(const std::vector<int>& assumed);
