@@ -6,6 +6,7 @@
 // repeated attacks; on small ones against the brute force too.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <set>
 #include <string>
@@ -58,8 +59,13 @@ std::string show(const AAF& aaf) {
   return s;
 }
 
-std::vector<char> library_accepted(const AAF& aaf, Semantics sem, bool sceptical) {
-  DynamicSolver d;
+// budget: the conflicts of the credulous set before DS-PR asks one argument
+// at a time (0: at once).
+std::vector<char> library_accepted(const AAF& aaf, Semantics sem, bool sceptical,
+                                   std::int64_t budget = 20000) {
+  DynamicSolver::Tuning t;
+  t.all_credulous_budget = budget;
+  DynamicSolver d(t);
   for (int a = 0; a < aaf.arg_count(); ++a) d.add_argument(a);
   std::set<std::pair<int, int>> seen;
   for (const Attack& t : aaf.atts)
@@ -86,9 +92,12 @@ TEST(AllArguments, EqualOneQuestionPerArgumentInBothEngines) {
         std::vector<char> one(n);
         SatSolver single(sem);
         for (int a = 0; a < n; ++a) one[a] = single.acceptance(ar, a, sceptical).yes;
-        SatSolver all(sem);
+        // Every other round the credulous set of DS-PR gives up at once.
+        SatSolver::Config cfg;
+        cfg.all_credulous_budget = round % 2 ? 0 : 20000;
+        SatSolver all(sem, cfg);
         const std::vector<char> cli = all.accepted(ar, sceptical).yes;
-        const std::vector<char> lib = library_accepted(aaf, sem, sceptical);
+        const std::vector<char> lib = library_accepted(aaf, sem, sceptical, cfg.all_credulous_budget);
         for (int a = 0; a < n; ++a) {
           ASSERT_EQ(cli[a], one[a]) << (sceptical ? "DS-" : "DC-") << name_of(sem) << " a" << a
                                     << " -a '*', round " << round << ": " << show(aaf);

@@ -847,7 +847,11 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
     // set: every preferred extension holds all of them, or the witness
     // lacks some, which drop out.
     View v = view(layer(Base::ADMISSIBLE));
-    extension_t open = steps::unattacked_within(v, steps::credulous_set(v, {}, [](const extension_t&) {}));
+    bool whole = false;
+    const extension_t cred =
+        steps::credulous_set(v, {}, [](const extension_t&) {}, tune.all_credulous_budget, &whole);
+    if (!whole) return sceptical_one_by_one(sem, cred);
+    extension_t open = steps::unattacked_within(v, cred);
     while (!open.empty()) {
       const Result r = sceptical(sem, open);
       if (r.yes) {
@@ -866,10 +870,29 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
     for (int a : open) out[a] = sceptical(sem, {a}).yes;
     return out;
   }
-  // One question per argument still open; each witness settles others, and
-  // the open ones are kept in a list so that a witness costs its own size
-  // and the list's.
-  std::vector<int> open = arguments();
+  return one_by_one(sem, sceptical_q, arguments());
+}
+
+// Too hard to finish on dense frameworks, where the single questions end at
+// once: an argument a credulously accepted one attacks is still refuted,
+// and the rest get a question each.
+std::vector<char> DynamicSolver::sceptical_one_by_one(Semantics sem, const extension_t& cred) {
+  std::vector<char>& refuted = scratch;
+  for (int a : cred)
+    for (int b : arg[a].targets) refuted[b] = 1;
+  std::vector<int> open;
+  for (int a : arguments())
+    if (!refuted[a]) open.push_back(a);
+  for (int a : cred)
+    for (int b : arg[a].targets) refuted[b] = 0;
+  return one_by_one(sem, true, std::move(open));
+}
+
+// One question per argument of `open`; each witness settles others, and
+// the open ones are kept in a list so that a witness costs its own size and
+// the list's.
+std::vector<char> DynamicSolver::one_by_one(Semantics sem, bool sceptical_q, std::vector<int> open) {
+  std::vector<char> out(slots(), 0);
   std::vector<char>& member = scratch;
   for (size_t i = 0; i < open.size(); ++i) {
     const int a = open[i];

@@ -57,10 +57,25 @@ class Preferred : public SatSemantics {
   // drop out; the last one left takes the single question with its race.
   std::vector<char> accepted(SatEngine& e, bool sceptical) const override {
     if (!sceptical) return credulous_all(e);
-    std::vector<char> yes(e.enc().arg_cnt(), 0);
+    const int n = e.enc().arg_cnt();
+    std::vector<char> yes(n, 0);
     const labelling_t& gr = e.enc().grounded();
+    bool whole = false;
+    const extension_t cred =
+        steps::credulous_set(e, {}, [](const extension_t&) {}, e.cfg.all_credulous_budget, &whole);
+    if (!whole) {
+      // Too hard to finish on dense frameworks, where the single questions
+      // end at once: an accepted attacker still refutes, and the rest get a
+      // question each (the grounded IN and OUT ones none).
+      std::vector<char> refuted(n, 0);
+      for (arg_t a : cred)
+        for (arg_t b : e.framework().attacked_set(a)) refuted[b] = 1;
+      return SatSemantics::accepted_open(e, true, [&](arg_t a) -> int {
+        return gr[a] == labels::IN ? 1 : gr[a] == labels::OUT || refuted[a] ? 0 : -1;
+      });
+    }
     extension_t open;
-    for (arg_t a : steps::unattacked_within(e, steps::credulous_set(e, {}, [](const extension_t&) {}))) {
+    for (arg_t a : steps::unattacked_within(e, cred)) {
       if (gr[a] == labels::IN) yes[a] = 1;
       else open.push_back(a);
     }

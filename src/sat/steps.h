@@ -348,9 +348,24 @@ bool batch_model(View& v, const std::vector<int>& within, std::vector<arg_t>& ba
 
 // The arguments in some model under `within`: each model names several, and
 // the next must hold one outside those known. With `on_model`, each model
-// is handed over first (to be kept as evidence).
+// is handed over first (to be kept as evidence). With a `budget` of
+// conflicts (-1: none), the loop may stop early: `complete` then says
+// whether the set is whole or only some of the arguments.
 template <class View, class OnModel>
-extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_model) {
+extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_model,
+                          std::int64_t budget = -1, bool* complete = nullptr) {
+  if (complete) *complete = true;
+  const std::int64_t start = v.sat().conflicts();
+  // A call within what is left of the budget; false (and not complete) when
+  // the budget ran out.
+  auto call = [&] {
+    if (budget < 0) return v.solve();
+    const std::int64_t left = budget - (v.sat().conflicts() - start);
+    const int r = left > 0 ? v.solve_limited(left) : 0;
+    if (r == 0 && complete) *complete = false;
+    if (r == 0) v.sat().drop_assumptions();
+    return r == 10;
+  };
   extension_t known;
   std::vector<char> in_known;
   std::vector<arg_t> batch;
@@ -387,7 +402,7 @@ extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_mo
       v.sat().assume(act.lit());
     }
     for (int l : within) v.sat().assume(l);
-    if (!v.solve()) return known;
+    if (!call()) return known;
     add();
   }
 }
