@@ -367,7 +367,15 @@ extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_mo
     return r == 10;
   };
   extension_t known;
-  std::vector<char> in_known;
+  // Settled: known, or attacked by a preferred defender (grounded IN), so
+  // in no model (the models are admissible or stable sets, all inside a
+  // complete extension); neither is asked for again. Where the engine makes those
+  // constants (the fixed one) this changes nothing; where it does not (the
+  // changing one) batches and clauses leave them out.
+  std::vector<char> settled(v.mark().size(), 0);
+  for (arg_t a : v.free())
+    if (v.preferred_defender(a))
+      for (arg_t b : v.targets(a)) settled[b] = 1;
   std::vector<arg_t> batch;
   Batching batching;
   const ScopedActivation act(v.sat());
@@ -378,14 +386,11 @@ extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_mo
     merged.reserve(known.size() + m.size());
     std::set_union(known.begin(), known.end(), m.begin(), m.end(), std::back_inserter(merged));
     const bool gained = merged.size() > known.size();
-    for (arg_t a : m) {
-      if (static_cast<size_t>(a) >= in_known.size()) in_known.resize(a + 1, 0);
-      in_known[a] = 1;
-    }
+    for (arg_t a : m) settled[a] = 1;
     known.swap(merged);
     return gained;
   };
-  auto open = [&](arg_t a) { return static_cast<size_t>(a) >= in_known.size() || !in_known[a]; };
+  auto open = [&](arg_t a) { return !settled[a]; };
   // The first model without the clause: it holds the arguments fixed in
   // (which are not free), or there is none.
   for (bool first = true;; first = false) {
@@ -398,7 +403,11 @@ extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_mo
         }
         batching.won();
       }
-      clause_beyond(v, act.lit(), known, false);
+      // Under the activation literal, a model holds an argument not settled.
+      v.sat().lit(-act.lit());
+      for (arg_t a : v.free())
+        if (!settled[a]) v.sat().lit(v.in(a));
+      v.sat().end_clause();
       v.sat().assume(act.lit());
     }
     for (int l : within) v.sat().assume(l);
