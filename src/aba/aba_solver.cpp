@@ -79,9 +79,9 @@ std::vector<char> AbaSolver::outside_admissible() {
 // A stable set is preferred, and on some frameworks one is found far sooner
 // than an admissible set grows: a look for one (without `query` when given)
 // within a conflict budget.
-std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> query, bool hold) {
+std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> query, bool hold,
+                                                   std::int64_t budget) {
   prepare(Base::STABLE, true);
-  std::int64_t budget = STABLE_BUDGET;
   for (;;) {
     if (query) sat->assume(hold ? enc.in(*query) : -enc.in(*query));
     const std::int64_t before = sat->conflicts();
@@ -200,7 +200,7 @@ Answer AbaSolver::credulous(atom_t query) {
   // holds, 20 s and 3,574 rounds without). DC-AD keeps its smallest
   // witnesses, the admissible models.
   if (sem == Semantics::CO || sem == Semantics::PR)
-    if (auto st = quick_stable(query, true)) {
+    if (auto st = quick_stable(query, true, DC_STABLE_BUDGET)) {
       ans.yes = true;
       ans.witness = std::move(st);
       return ans;
