@@ -495,7 +495,7 @@ void sceptical_set(View& v, const std::vector<int>& within, std::vector<char>& r
   };
   // A batch of attackers of open arguments: a model holding one refutes it.
   auto open = [&](arg_t a) { return !refuted[a]; };
-  auto attackers = [&](arg_t a) { return v.attackers(a); };
+  auto attackers = [&](arg_t a) -> decltype(auto) { return v.attackers(a); };
   for (bool first = true;; first = false) {
     while (!first && batching.ready()) {
       conflict_free_batch(v, open, attackers, batch);
