@@ -71,7 +71,7 @@ class DynamicSolver {
     // Conflicts the credulous set of accepted() in sceptical preferred
     // mode may take before it asks one argument at a time (n384p5q2_vh:
     // the set alone takes over a minute, the single questions 2 s).
-    std::int64_t all_credulous_budget = 20000;
+    std::int64_t all_credulous_budget = 2000;
   };
   DynamicSolver();
   // first_budget: the race_start of the tuning (0 makes every race run).

@@ -47,7 +47,7 @@ struct SatConfig {
   // Conflicts the credulous set of DS-PR -a '*' may take before the
   // arguments left get a question each (n384p5q2_vh: the set alone takes
   // over a minute, the single questions 2 s).
-  std::int64_t all_credulous_budget = 20000;
+  std::int64_t all_credulous_budget = 2000;
 };
 
 // How a semantics wants the framework encoded.

@@ -270,10 +270,23 @@ std::vector<extension_t> enumerate_ranges(View& v, int max_cnt, int excl,
 // rounds of the loop as the last pause. Batches only ever add models, so
 // the answers are the loop's own.
 struct Batching {
-  static constexpr std::int64_t BUDGET = 1000;  // conflicts per batch call
+  static constexpr std::int64_t BUDGET = 100;  // conflicts per batch call
   static constexpr int RETRIES = 2;             // after a refuted batch
+  // Attacks per argument above which batches stay off: on the dense afgen
+  // frameworks they settle little, and the calls they add set the long
+  // calls of the loop on other courses (n512p5q2_vh DS-ST: 11 s without,
+  // 22 s with).
+  static constexpr std::size_t DENSE = 8;
+  template <class View>
+  explicit Batching(View& v) {
+    std::size_t attacks = 0;
+    for (arg_t a : v.free()) attacks += v.attackers(a).size();
+    off = attacks > DENSE * v.free().size();
+  }
+  bool off = false;
   int pause = 0, next_pause = 1;
   bool ready() {
+    if (off) return false;
     if (pause == 0) return true;
     --pause;
     return false;
@@ -377,7 +390,7 @@ extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_mo
     if (v.preferred_defender(a))
       for (arg_t b : v.targets(a)) settled[b] = 1;
   std::vector<arg_t> batch;
-  Batching batching;
+  Batching batching(v);
   const ScopedActivation act(v.sat());
   auto add = [&] {
     const extension_t m = model(v);
@@ -482,7 +495,7 @@ void sceptical_set(View& v, const std::vector<int>& within, std::vector<char>& r
   SatInstance& s = v.sat();
   const ScopedActivation act(s);
   std::vector<arg_t> batch;
-  Batching batching;
+  Batching batching(v);
   // Refutes the arguments outside the last model; whether any was new.
   auto add = [&] {
     bool gained = false;
