@@ -60,9 +60,10 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
     if ((++done & 4095) == 0) stop_point();
     const int ia = in_[a], oa = out_[a];
     if (base == Base::STABLE) {
-      // Conflict-free, once per pair attacking both ways.
-      for (arg_t b : atts)
-        if (!answered(b) || b > a) sat.clause(-in_[b], -ia);
+      // Conflict-free. A pair attacking both ways gives its clause twice:
+      // added once, the solver takes other courses, on n384p5q2_vh DS-ST
+      // -a '*' 55k conflicts became 214k.
+      for (arg_t b : atts) sat.clause(-in_[b], -ia);
       for (arg_t b : atts) sat.lit(in_[b]);           // in or attacked by an in one
       sat.lit(ia);
       sat.end_clause();
