@@ -363,3 +363,39 @@ TEST(SccHeuristic, ChainEndsInDescendingRanks) {
   for (int i = 0; i < n; ++i) want[i] = n - i;
   EXPECT_EQ(scores(SCCHeuristic(*f.ar)), want);
 }
+
+// Chains with forward chords, numbered along their attacks, end in ranks
+// descending along the ids without the cascade; every near miss (a chord
+// backwards, a repeat, a self-attack, a missing link, targets out of order)
+// takes the cascade, and both agree with the stepwise one.
+TEST(SccHeuristic, ChordedChainsMatchStepwiseCascade) {
+  std::mt19937 rng(1000);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 300; ++round) {
+    const int n = round % 10 == 8 ? 1000 + below(2000) : 2 + below(60);
+    Edges e = chain(n);
+    const int every = 1 + below(40), reach = 2 + below(9);
+    for (int i = 0; i + reach < n; i += every) e.emplace_back(i, i + reach);
+    for (int i = 0, extra = below(1 + n / 4); i < extra; ++i) {
+      const int x = below(n), y = below(n);
+      if (x < y) e.emplace_back(x, y);
+    }
+    std::sort(e.begin(), e.end());
+    e.erase(std::unique(e.begin(), e.end()), e.end());
+    switch (round % 6) {
+      case 1: e.emplace_back(below(n), 0); break;
+      case 2: e.push_back(e[below(static_cast<int>(e.size()))]); break;
+      case 3: {
+        const int x = below(n);
+        e.emplace_back(x, x);
+        break;
+      }
+      case 4: e.erase(e.begin() + below(static_cast<int>(e.size()))); break;
+      case 5: std::shuffle(e.begin(), e.end(), rng); break;
+    }
+    if (round % 6 != 5) std::stable_sort(e.begin(), e.end(), [](auto a, auto b) { return a.first < b.first; });
+    Framework f = heur::make(n, e);
+    ASSERT_EQ(scores(SCCHeuristic(*f.ar)), stepwise_scores(n, e))
+        << "round " << round << ", n = " << n << ", chord every " << every << " reaching " << reach;
+  }
+}

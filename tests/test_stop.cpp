@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "model/stop.h"
+#include "fixed/encoding.h"
 #include "sat/sat_instance.h"
 
 namespace tarvind {
@@ -107,6 +111,33 @@ TEST(Stop, AScopeOfAnotherThreadAsOuter) {
   });
   t.join();
   EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace tarvind
+
+namespace tarvind {
+namespace {
+
+// A raised flag ends a long encoding too, at the stop point every few
+// thousand arguments, before the solver sees a clause of it.
+TEST(Stop, AFlagEndsALongEncoding) {
+  const int n = 20000;
+  std::vector<std::pair<arg_t, arg_t>> atts;
+  for (int a = 0; a + 1 < n; ++a) {
+    atts.emplace_back(a, a + 1);
+    atts.emplace_back(a + 1, a);  // nothing for the grounded labelling to decide
+  }
+  const AttackRelation ar(n, atts);
+  for (Base base : {Base::ADMISSIBLE, Base::STABLE}) {
+    std::atomic<bool> flag{true};
+    StopScope scope;
+    scope.set_flag(&flag);
+    SatInstance sat;
+    Encoding enc;
+    EXPECT_THROW(enc.build(ar, sat, base, true, false), Interrupted);
+    EXPECT_LT(sat.clauses(), static_cast<std::int64_t>(atts.size()));
+  }
 }
 
 }  // namespace

@@ -79,11 +79,11 @@ std::vector<char> AbaSolver::outside_admissible() {
 // A stable set is preferred, and on some frameworks one is found far sooner
 // than an admissible set grows: a look for one (without `query` when given)
 // within a conflict budget.
-std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> without) {
+std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> query, bool hold,
+                                                   std::int64_t budget) {
   prepare(Base::STABLE, true);
-  std::int64_t budget = STABLE_BUDGET;
   for (;;) {
-    if (without) sat->assume(-enc.in(*without));
+    if (query) sat->assume(hold ? enc.in(*query) : -enc.in(*query));
     const std::int64_t before = sat->conflicts();
     if (sat->solve_limited(budget) != 10) return std::nullopt;
     if (enc.founded(*sat)) return enc.model(*sat);
@@ -194,6 +194,17 @@ Answer AbaSolver::extensions(int max_cnt) {
 
 Answer AbaSolver::credulous(atom_t query) {
   Answer ans;
+  // A stable set deriving the query is complete and preferred, and often
+  // far quicker to find than an admissible set, whose loop rounds may run
+  // to thousands (bench/aba_grid.sh: DC-CO on a query the SE-PR extension
+  // holds, 20 s and 3,574 rounds without). DC-AD keeps its smallest
+  // witnesses, the admissible models.
+  if (sem == Semantics::CO || sem == Semantics::PR)
+    if (auto st = quick_stable(query, true, DC_STABLE_BUDGET)) {
+      ans.yes = true;
+      ans.witness = std::move(st);
+      return ans;
+    }
   const Base base = sem == Semantics::ST ? Base::STABLE : Base::ADMISSIBLE;
   prepare(base, true);
   if (!solve({enc.in(query)})) return ans;

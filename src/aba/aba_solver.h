@@ -56,7 +56,14 @@ class AbaSolver {
   std::vector<char> outside_admissible();
   // Conflicts the look for a stable set may take before growing instead.
   static constexpr std::int64_t STABLE_BUDGET = 20000;
-  std::optional<extension_t> quick_stable(std::optional<atom_t> without);
+  // With `hold`, a stable set deriving `query` rather than one without it.
+  // DC questions give it a tenth of the budget: where the admissible search
+  // is quick, a long look for a stable set only adds to it (2,000 conflicts
+  // cost 0.4 s on aba_5000_0.3_10_5; 500 lose queries the look answers in
+  // 0.4 s and the search in 100 s).
+  static constexpr std::int64_t DC_STABLE_BUDGET = 2000;
+  std::optional<extension_t> quick_stable(std::optional<atom_t> query, bool hold = false,
+                                          std::int64_t budget = STABLE_BUDGET);
   void prepare(Base base, bool fix_grounded);
   // Solves under `assumed` until a model holds its least fixpoints.
   bool solve(const std::vector<int>& assumed);

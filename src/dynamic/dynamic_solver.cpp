@@ -894,23 +894,74 @@ std::vector<char> DynamicSolver::accepted(Semantics sem, bool sceptical_q) {
     for (int a : present) out[a] = !refuted[a];
     return out;
   }
-  // One question per argument still open; each witness settles others.
-  std::vector<char> decided(slots(), 0);
-  for (int a : arguments()) {
-    if (decided[a]) continue;
+  if (sceptical_q && sem == Semantics::PR) {
+    // Only a credulously accepted argument that no credulously accepted one
+    // attacks can be in every preferred extension. Those are asked as one
+    // set: every preferred extension holds all of them, or the witness
+    // lacks some, which drop out.
+    View v = view(layer(Base::ADMISSIBLE));
+    bool whole = false;
+    const extension_t cred =
+        steps::credulous_set(v, {}, [](const extension_t&) {}, tune.all_credulous_budget, &whole);
+    if (!whole) return sceptical_one_by_one(sem, cred);
+    extension_t open = steps::unattacked_within(v, cred);
+    while (!open.empty()) {
+      const Result r = sceptical(sem, open);
+      if (r.yes) {
+        mark(open);
+        return out;
+      }
+      // A NO always carries a preferred extension lacking a member; should
+      // one not, the arguments left get a question each.
+      if (!r.witness) break;
+      const extension_t& w = *r.witness;
+      extension_t kept;
+      std::set_intersection(open.begin(), open.end(), w.begin(), w.end(), std::back_inserter(kept));
+      if (kept.size() == open.size()) break;
+      open.swap(kept);
+    }
+    for (int a : open) out[a] = sceptical(sem, {a}).yes;
+    return out;
+  }
+  return one_by_one(sem, sceptical_q, arguments());
+}
+
+// Too hard to finish on dense frameworks, where the single questions end at
+// once: an argument a credulously accepted one attacks is still refuted,
+// and the rest get a question each.
+std::vector<char> DynamicSolver::sceptical_one_by_one(Semantics sem, const extension_t& cred) {
+  std::vector<char>& refuted = scratch;
+  for (int a : cred)
+    for (int b : arg[a].targets) refuted[b] = 1;
+  std::vector<int> open;
+  for (int a : arguments())
+    if (!refuted[a]) open.push_back(a);
+  for (int a : cred)
+    for (int b : arg[a].targets) refuted[b] = 0;
+  return one_by_one(sem, true, std::move(open));
+}
+
+// One question per argument of `open`; each witness settles others, and
+// the open ones are kept in a list so that a witness costs its own size and
+// the list's.
+std::vector<char> DynamicSolver::one_by_one(Semantics sem, bool sceptical_q, std::vector<int> open) {
+  std::vector<char> out(slots(), 0);
+  std::vector<char>& member = scratch;
+  for (size_t i = 0; i < open.size(); ++i) {
+    const int a = open[i];
     const Result r = sceptical_q ? sceptical(sem, {a}) : credulous(sem, {a});
-    decided[a] = 1;
     out[a] = r.yes;
     if (!r.witness) continue;
     const extension_t& w = *r.witness;
-    for (int b : present) {
-      const bool member = std::binary_search(w.begin(), w.end(), b);
-      if (!sceptical_q && member) decided[b] = out[b] = 1;
-      if (sceptical_q && !member) {
-        decided[b] = 1;
-        out[b] = 0;
-      }
+    for (int b : w) member[b] = 1;
+    size_t k = i + 1;
+    for (size_t j = i + 1; j < open.size(); ++j) {
+      const int b = open[j];
+      if (!sceptical_q && member[b]) out[b] = 1;
+      else if (!(sceptical_q && !member[b])) open[k++] = b;
     }
+    open.resize(k);
+    for (int b : w) member[b] = 0;
   }
   return out;
 }

@@ -68,6 +68,10 @@ class DynamicSolver {
     // A walk round before the solver's first call, so that small
     // frameworks take the walk's paths.
     bool walk_first = false;
+    // Conflicts the credulous set of accepted() in sceptical preferred
+    // mode may take before it asks one argument at a time (n384p5q2_vh:
+    // the set alone takes over a minute, the single questions 2 s).
+    std::int64_t all_credulous_budget = 2000;
   };
   DynamicSolver();
   // first_budget: the race_start of the tuning (0 makes every race run).
@@ -187,6 +191,10 @@ class DynamicSolver {
   Result grown_later(extension_t seed, bool yes);
 
   Result preferred_sceptical(const extension_t& s, bool lazy);
+  // accepted()'s loops: a question per argument of `open`, and the
+  // sceptical preferred one past the credulous set's budget.
+  std::vector<char> one_by_one(Semantics sem, bool sceptical, std::vector<int> open);
+  std::vector<char> sceptical_one_by_one(Semantics sem, const extension_t& cred);
   Result range_query(Base base, const extension_t& s, bool credulous);
   std::vector<extension_t> enumerate_preferred(int max_cnt);
 

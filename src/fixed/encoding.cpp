@@ -4,6 +4,8 @@
 // of clauses per argument.
 #include "fixed/encoding.h"
 
+#include "model/stop.h"
+
 namespace tarvind {
 
 void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
@@ -38,8 +40,9 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
     }
   }
 
-  std::vector<int> stamp(n, -1);
+  std::vector<int> stamp(n, -1), target(n, -1);
   std::vector<arg_t> atts;
+  unsigned done = 0;
   for (const arg_t a : free_) {
     atts.clear();
     for (arg_t b : ar.attacker_set(a))
@@ -47,9 +50,20 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
         stamp[b] = a;
         atts.push_back(b);
       }
+    for (arg_t b : ar.attacked_set(a)) target[b] = a;
+    // An attacker that a attacks back, with clauses of its own: the clause
+    // that a defends itself against b (in a, so out b) is the one saying
+    // that a in makes b out, which b's attackers give. Added once, not
+    // twice (symmetric frameworks: 3 of 7.9 million clauses).
+    auto answered = [&](arg_t b) { return target[b] == a && !is_const(in_[b]) && b != a; };
+    // A deadline may end a long encoding.
+    if ((++done & 4095) == 0) stop_point();
     const int ia = in_[a], oa = out_[a];
     if (base == Base::STABLE) {
-      for (arg_t b : atts) sat.clause(-in_[b], -ia);  // conflict-free
+      // Conflict-free. A pair attacking both ways gives its clause twice:
+      // added once, the solver takes other courses, on n384p5q2_vh DS-ST
+      // -a '*' 55k conflicts became 214k.
+      for (arg_t b : atts) sat.clause(-in_[b], -ia);
       for (arg_t b : atts) sat.lit(in_[b]);           // in or attacked by an in one
       sat.lit(ia);
       sat.end_clause();
@@ -61,7 +75,8 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
     sat.lit(-oa);
     sat.end_clause();
     if (base == Base::CONFLICT_FREE) continue;
-    for (arg_t b : atts) sat.clause(-ia, out_[b]);  // in arguments are defended
+    for (arg_t b : atts)
+      if (!answered(b)) sat.clause(-ia, out_[b]);  // in arguments are defended
     if (base == Base::ADMISSIBLE) continue;
     for (arg_t b : atts) sat.lit(-out_[b]);  // defended arguments are in
     sat.lit(ia);
@@ -74,6 +89,7 @@ void Encoding::add_range(SatInstance& sat) {
   const int n = arg_cnt();
   range_.assign(n, 0);
   for (int a = 0; a < n; ++a) {
+    if ((a & 4095) == 0) stop_point();
     const int i = in_[a], o = out_[a];
     if (i == TRUE_LIT || o == TRUE_LIT) {
       range_[a] = TRUE_LIT;
@@ -94,7 +110,9 @@ int Encoding::complete_guard(const AttackRelation& ar, SatInstance& sat) {
   if (complete_guard_) return complete_guard_;
   complete_guard_ = sat.new_var();
   std::vector<int> stamp(arg_cnt(), -1);
+  unsigned done = 0;
   for (const arg_t a : free_) {
+    if ((++done & 4095) == 0) stop_point();
     sat.lit(-complete_guard_);
     sat.lit(in_[a]);
     for (arg_t b : ar.attacker_set(a))

@@ -44,6 +44,10 @@ struct SatConfig {
   // The local search for stable extensions takes part in races and loops.
   bool walks = true;
   std::int64_t loop_walk_after = 16000;
+  // Conflicts the credulous set of DS-PR -a '*' may take before the
+  // arguments left get a question each (n384p5q2_vh: the set alone takes
+  // over a minute, the single questions 2 s).
+  std::int64_t all_credulous_budget = 2000;
 };
 
 // How a semantics wants the framework encoded.

@@ -8,6 +8,9 @@
 // excluded and the loop goes on. Every preferred extension found is kept.
 #include "fixed/sat_semantics.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarvind {
 
 EncodingChoice preferred_encoding() {
@@ -47,15 +50,57 @@ class Preferred : public SatSemantics {
     return exts;
   }
 
-  // DS: the grounded labelling decides its IN (in every preferred
-  // extension) and OUT arguments; one question for each other one still
-  // open (admbuster_50000: 0.78 s asking all, 0.1 s so).
+  // DS: only a credulously accepted argument that no credulously accepted
+  // one attacks can be in every preferred extension (the grounded IN ones
+  // among them are). The others are asked as one set: every preferred
+  // extension holds all of them, or the loop's witness lacks some, which
+  // drop out; the last one left takes the single question with its race.
   std::vector<char> accepted(SatEngine& e, bool sceptical) const override {
     if (!sceptical) return credulous_all(e);
+    const int n = e.enc().arg_cnt();
+    std::vector<char> yes(n, 0);
     const labelling_t& gr = e.enc().grounded();
-    return SatSemantics::accepted_open(e, true, [&](arg_t a) -> int {
-      return gr[a] == labels::IN ? 1 : gr[a] == labels::OUT ? 0 : -1;
-    });
+    bool whole = false;
+    const extension_t cred =
+        steps::credulous_set(e, {}, [](const extension_t&) {}, e.cfg.all_credulous_budget, &whole);
+    if (!whole) {
+      // Too hard to finish on dense frameworks, where the single questions
+      // end at once: an accepted attacker still refutes, and the rest get a
+      // question each (the grounded IN and OUT ones none).
+      std::vector<char> refuted(n, 0);
+      for (arg_t a : cred)
+        for (arg_t b : e.framework().attacked_set(a)) refuted[b] = 1;
+      return SatSemantics::accepted_open(e, true, [&](arg_t a) -> int {
+        return gr[a] == labels::IN ? 1 : gr[a] == labels::OUT || refuted[a] ? 0 : -1;
+      });
+    }
+    extension_t open;
+    for (arg_t a : steps::unattacked_within(e, cred)) {
+      if (gr[a] == labels::IN) yes[a] = 1;
+      else open.push_back(a);
+    }
+    auto keep_in = [&](const extension_t& p) {
+      extension_t kept;
+      std::set_intersection(open.begin(), open.end(), p.begin(), p.end(), std::back_inserter(kept));
+      const bool shrank = kept.size() < open.size();
+      open.swap(kept);
+      return shrank;
+    };
+    for (const extension_t& p : e.run.known_pr) keep_in(p);
+    while (open.size() > 1) {
+      const steps::ScepticalResult r = steps::sceptical_preferred(
+          e, open, e.run.known_pr, true, [&] { return e.complete_guard(); }, [] { return false; });
+      if (r.yes) break;
+      e.record_preferred(r.witness);
+      if (!keep_in(r.witness)) {
+        // A NO always lacks a member; should one not, each gets a question.
+        for (arg_t a : open) yes[a] = this->sceptical(e, a).yes;
+        return yes;
+      }
+    }
+    if (open.size() == 1) open = this->sceptical(e, open[0]).yes ? open : extension_t{};
+    for (arg_t a : open) yes[a] = 1;
+    return yes;
   }
 
   Answer credulous(SatEngine& e, arg_t arg) const override {

@@ -71,31 +71,30 @@ class SatSemantics {
 template <class Known>
 std::vector<char> SatSemantics::accepted_open(SatEngine& e, bool sceptical_task, Known known) const {
   const int n = e.enc().arg_cnt();
-  std::vector<char> yes(n, 0), decided(n, 0);
+  std::vector<char> yes(n, 0);
+  // The arguments still open, in order: a witness costs its own size and
+  // the list's, not the framework's.
+  std::vector<arg_t> open;
   for (arg_t a = 0; a < n; ++a) {
     const int k = known(a);
-    if (k < 0) continue;
-    yes[a] = static_cast<char>(k);
-    decided[a] = 1;
+    if (k < 0) open.push_back(a);
+    else yes[a] = static_cast<char>(k);
   }
   std::vector<char>& member = e.mark();
-  for (arg_t a = 0; a < n; ++a) {
-    if (decided[a]) continue;
+  for (size_t i = 0; i < open.size(); ++i) {
+    const arg_t a = open[i];
     const Answer r = sceptical_task ? sceptical(e, a) : credulous(e, a);
-    decided[a] = 1;
     yes[a] = r.yes;
     if (!r.witness) continue;
     const extension_t& w = *r.witness;
-    if (!sceptical_task) {
-      for (arg_t b : w) decided[b] = yes[b] = 1;
-      continue;
-    }
     for (arg_t b : w) member[b] = 1;
-    for (arg_t b = 0; b < n; ++b)
-      if (!member[b]) {
-        decided[b] = 1;
-        yes[b] = 0;
-      }
+    size_t k = i + 1;
+    for (size_t j = i + 1; j < open.size(); ++j) {
+      const arg_t b = open[j];
+      if (!sceptical_task && member[b]) yes[b] = 1;
+      else if (!(sceptical_task && !member[b])) open[k++] = b;
+    }
+    open.resize(k);
     for (arg_t b : w) member[b] = 0;
   }
   return yes;

@@ -503,8 +503,34 @@ class Ranking {
 
 }  // namespace
 
+namespace {
+
+// Every argument i < n - 1 attacks i + 1 first and then only arguments of
+// larger ids, in ascending order, without repeats; the last attacks
+// nothing. On such a framework (chains, chains with forward chords) the
+// exchanges end in ranks descending along the ids (heuristics/README.md),
+// which costs the cascade one exchange per chord passed and climb.
+bool forward_chain(const AttackRelation& ar) {
+  const int n = ar.arg_cnt;
+  for (int a = 0; a < n; ++a) {
+    const ArgList t = ar.attacked_set(a);
+    if (a == n - 1) return t.size() == 0;
+    if (t.size() == 0 || t[0] != a + 1) return false;
+    for (int i = 1; i < t.size(); ++i)
+      if (t[i] <= t[i - 1]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 SCCHeuristic::SCCHeuristic(const AttackRelation& ar) : Heuristic(false, false) {
   const int n = ar.arg_cnt;
+  if (n > 0 && forward_chain(ar)) {
+    order.reserve(n);
+    for (int i = 0; i < n; ++i) order.emplace_back(i, static_cast<rational_t>(n - i));
+    return;
+  }
   const std::vector<int> s = compute_sccs(ar);
   int k = 0;
   for (const int c : s) k = std::max(k, c + 1);

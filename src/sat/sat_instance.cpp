@@ -29,14 +29,12 @@ SatInstance::SatInstance(bool count_conflicts) : s(ipasir_init()) {
     int value;
   } options[] = {{"seed", v.seed}, {"phase", v.phase}, {"target", v.target},
                  {"stabilizeonly", v.stabilize_only}, {"elim", v.elim}};
-  bool varied = false;
   for (const auto& o : options)
-    if (o.value >= 0) {
-      ccadical_set_option(c, o.name, o.value);
-      varied = true;
-    }
-  // Other phases make CaDiCaL report its lucky tries on standard output.
-  if (varied) ccadical_set_option(c, "quiet", 1);
+    if (o.value >= 0) ccadical_set_option(c, o.name, o.value);
+  // CaDiCaL remarks on standard output (its lucky tries under other phases,
+  // a clause added once the solver has refuted the formula at its root, in
+  // an instance asked again), which holds the answers alone.
+  ccadical_set_option(c, "quiet", 1);
 #endif
   if (count_conflicts) count();
   ipasir_set_terminate(s, this, &SatInstance::on_terminate);

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -259,28 +260,172 @@ std::vector<extension_t> enumerate_ranges(View& v, int max_cnt, int excl,
   return exts;
 }
 
+// Batches for the every-argument loops below: a set of in literals to
+// assume together, so that one model settles many open arguments where the
+// loop's clause alone tends to bring one more each call (the solver keeps
+// the last model's phases): on symmetric frameworks 1,818 calls for 3,000
+// arguments without them. A batch is conflict-free (no attack within, no
+// self-attacker); a refuted one drops its failed assumptions and tries
+// again, and a batch that wins nothing pauses batching for twice as many
+// rounds of the loop as the last pause. Batches only ever add models, so
+// the answers are the loop's own.
+struct Batching {
+  static constexpr std::int64_t BUDGET = 100;  // conflicts per batch call
+  static constexpr int RETRIES = 2;             // after a refuted batch
+  // Attacks per argument above which batches stay off: on the dense afgen
+  // frameworks they settle little, and the calls they add set the long
+  // calls of the loop on other courses (n512p5q2_vh DS-ST: 11 s without,
+  // 22 s with).
+  static constexpr std::size_t DENSE = 8;
+  template <class View>
+  explicit Batching(View& v) {
+    std::size_t attacks = 0;
+    for (arg_t a : v.free()) attacks += v.attackers(a).size();
+    off = attacks > DENSE * v.free().size();
+  }
+  bool off = false;
+  int pause = 0, next_pause = 1;
+  bool ready() {
+    if (off) return false;
+    if (pause == 0) return true;
+    --pause;
+    return false;
+  }
+  void won() { next_pause = 1; }
+  void lost() {
+    pause = next_pause;
+    next_pause *= 2;
+  }
+};
+
+// Fills `batch` with, for each free argument a with open(a), the first of
+// `choices(a)` (arguments whose in literal may vary) that keeps the batch
+// conflict-free, if any.
+template <class View, class Open, class Choices>
+void conflict_free_batch(View& v, Open open, Choices choices, std::vector<arg_t>& batch) {
+  enum : char { TAKEN = 1, BLOCKED = 2 };
+  std::vector<char>& mark = v.mark();
+  batch.clear();
+  auto fits = [&](arg_t x) {
+    if (mark[x] || is_const(v.in(x))) return false;
+    for (arg_t y : v.attackers(x))
+      if (y == x || mark[y] == TAKEN) return false;
+    for (arg_t y : v.targets(x))
+      if (mark[y] == TAKEN) return false;
+    return true;
+  };
+  for (arg_t a : v.free()) {
+    if (!open(a)) continue;
+    arg_t x = -1;
+    for (arg_t c : choices(a))
+      if (fits(c)) {
+        x = c;
+        break;
+      }
+    if (x < 0) continue;
+    mark[x] = TAKEN;
+    batch.push_back(x);
+    for (arg_t y : v.attackers(x))
+      if (!mark[y]) mark[y] = BLOCKED;
+    for (arg_t y : v.targets(x))
+      if (!mark[y]) mark[y] = BLOCKED;
+  }
+  for (arg_t x : batch) {
+    mark[x] = 0;
+    for (arg_t y : v.attackers(x)) mark[y] = 0;
+    for (arg_t y : v.targets(x)) mark[y] = 0;
+  }
+}
+
+// A model under `within` holding every member of `batch` in, or of what is
+// left once refuted ones drop their failed assumptions; false when none is
+// found within the budgets.
+template <class View>
+bool batch_model(View& v, const std::vector<int>& within, std::vector<arg_t>& batch) {
+  SatInstance& s = v.sat();
+  for (int round = 0; round <= Batching::RETRIES && !batch.empty(); ++round) {
+    for (int l : within) s.assume(l);
+    for (arg_t x : batch) s.assume(v.in(x));
+    const int r = v.solve_limited(Batching::BUDGET);
+    if (r == 10) return true;
+    if (r != 20) return false;
+    // A refutation that needed none of the batch leaves nothing to try.
+    const size_t before = batch.size();
+    batch.erase(std::remove_if(batch.begin(), batch.end(),
+                               [&](arg_t x) { return s.failed(v.in(x)); }),
+                batch.end());
+    if (batch.size() == before) return false;
+  }
+  return false;
+}
+
 // The arguments in some model under `within`: each model names several, and
 // the next must hold one outside those known. With `on_model`, each model
-// is handed over first (to be kept as evidence).
+// is handed over first (to be kept as evidence). With a `budget` of
+// conflicts (-1: none), the loop may stop early: `complete` then says
+// whether the set is whole or only some of the arguments.
 template <class View, class OnModel>
-extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_model) {
+extension_t credulous_set(View& v, const std::vector<int>& within, OnModel on_model,
+                          std::int64_t budget = -1, bool* complete = nullptr) {
+  if (complete) *complete = true;
+  const std::int64_t start = v.sat().conflicts();
+  // A call within what is left of the budget; false (and not complete) when
+  // the budget ran out.
+  auto call = [&] {
+    if (budget < 0) return v.solve();
+    const std::int64_t left = budget - (v.sat().conflicts() - start);
+    const int r = left > 0 ? v.solve_limited(left) : 0;
+    if (r == 0 && complete) *complete = false;
+    if (r == 0) v.sat().drop_assumptions();
+    return r == 10;
+  };
   extension_t known;
+  // Settled: known, or attacked by a preferred defender (grounded IN), so
+  // in no model (the models are admissible or stable sets, all inside a
+  // complete extension); neither is asked for again. Where the engine makes those
+  // constants (the fixed one) this changes nothing; where it does not (the
+  // changing one) batches and clauses leave them out.
+  std::vector<char> settled(v.mark().size(), 0);
+  for (arg_t a : v.free())
+    if (v.preferred_defender(a))
+      for (arg_t b : v.targets(a)) settled[b] = 1;
+  std::vector<arg_t> batch;
+  Batching batching(v);
   const ScopedActivation act(v.sat());
-  // The first model without the clause: it holds the arguments fixed in
-  // (which are not free), or there is none.
-  for (bool first = true;; first = false) {
-    if (!first) {
-      clause_beyond(v, act.lit(), known, false);
-      v.sat().assume(act.lit());
-    }
-    for (int l : within) v.sat().assume(l);
-    if (!v.solve()) return known;
+  auto add = [&] {
     const extension_t m = model(v);
     on_model(m);
     extension_t merged;
     merged.reserve(known.size() + m.size());
     std::set_union(known.begin(), known.end(), m.begin(), m.end(), std::back_inserter(merged));
+    const bool gained = merged.size() > known.size();
+    for (arg_t a : m) settled[a] = 1;
     known.swap(merged);
+    return gained;
+  };
+  auto open = [&](arg_t a) { return !settled[a]; };
+  // The first model without the clause: it holds the arguments fixed in
+  // (which are not free), or there is none.
+  for (bool first = true;; first = false) {
+    if (!first) {
+      while (batching.ready()) {
+        conflict_free_batch(v, open, [](arg_t a) { return std::array<arg_t, 1>{a}; }, batch);
+        if (batch.empty() || !batch_model(v, within, batch) || !add()) {
+          batching.lost();
+          break;
+        }
+        batching.won();
+      }
+      // Under the activation literal, a model holds an argument not settled.
+      v.sat().lit(-act.lit());
+      for (arg_t a : v.free())
+        if (!settled[a]) v.sat().lit(v.in(a));
+      v.sat().end_clause();
+      v.sat().assume(act.lit());
+    }
+    for (int l : within) v.sat().assume(l);
+    if (!call()) return known;
+    add();
   }
 }
 
@@ -349,7 +494,30 @@ template <class View>
 void sceptical_set(View& v, const std::vector<int>& within, std::vector<char>& refuted) {
   SatInstance& s = v.sat();
   const ScopedActivation act(s);
-  for (;;) {
+  std::vector<arg_t> batch;
+  Batching batching(v);
+  // Refutes the arguments outside the last model; whether any was new.
+  auto add = [&] {
+    bool gained = false;
+    for (arg_t a : v.arguments())
+      if (!refuted[a] && !s.val(v.in(a))) {
+        refuted[a] = 1;
+        gained = true;
+      }
+    return gained;
+  };
+  // A batch of attackers of open arguments: a model holding one refutes it.
+  auto open = [&](arg_t a) { return !refuted[a]; };
+  auto attackers = [&](arg_t a) -> decltype(auto) { return v.attackers(a); };
+  for (bool first = true;; first = false) {
+    while (!first && batching.ready()) {
+      conflict_free_batch(v, open, attackers, batch);
+      if (batch.empty() || !batch_model(v, within, batch) || !add()) {
+        batching.lost();
+        break;
+      }
+      batching.won();
+    }
     s.lit(-act.lit());
     for (arg_t a : v.arguments())
       if (!refuted[a]) s.lit(-v.in(a));
@@ -357,9 +525,25 @@ void sceptical_set(View& v, const std::vector<int>& within, std::vector<char>& r
     s.assume(act.lit());
     for (int l : within) s.assume(l);
     if (!v.solve()) return;
-    for (arg_t a : v.arguments())
-      if (!s.val(v.in(a))) refuted[a] = 1;
+    add();
   }
+}
+
+// The members of `set` that no member attacks: with `set` the credulously
+// accepted arguments, the only ones that may be in every preferred
+// extension (an accepted attacker is in one).
+template <class View>
+extension_t unattacked_within(View& v, const extension_t& set) {
+  std::vector<char>& mark = v.mark();
+  for (arg_t a : set) mark[a] = 1;
+  extension_t out;
+  for (arg_t a : set) {
+    bool attacked = false;
+    for (arg_t b : v.attackers(a)) attacked = attacked || mark[b];
+    if (!attacked) out.push_back(a);
+  }
+  for (arg_t a : set) mark[a] = 0;
+  return out;
 }
 
 // Sceptical preferred acceptance of the set `s` on an instance whose models
