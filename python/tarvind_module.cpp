@@ -62,6 +62,17 @@ PyFramework* load(const std::string& path, tarvind::FileFormat f) {
   return p;
 }
 
+// An answer by a deadline, without the lock: (yes, exact, source).
+py::tuple by_deadline(PyFramework& af, bool sceptical, const py::object& arg, const std::string& sem,
+                      double deadline) {
+  const tarvind::Sem s = sem_of(sem);
+  const std::string k = af.key(arg);
+  const tarvind::DeadlineVerdict v = long_call::run(std::nullopt, [&] {
+    return sceptical ? af.fw.sceptical_by(k, s, deadline) : af.fw.credulous_by(k, s, deadline);
+  });
+  return py::make_tuple(v.yes, v.exact, v.source);
+}
+
 PyFramework* load_text(const std::string& text, tarvind::FileFormat f) {
   auto* p = new PyFramework(long_call::run(std::nullopt, [&] { return tarvind::Framework::from_text(text, f); }));
   if (f == tarvind::FileFormat::I23) p->numbered(p->fw.arguments());
@@ -411,6 +422,31 @@ PYBIND11_MODULE(_tarvind, m) {
               "(answer, witness): is arg (or every name of an iterable) in every extension? The "
               "witness is an extension without it, None when the answer is yes.")
               .c_str())
+      .def(
+          "credulous_by",
+          [](PyFramework& af, const py::object& arg, const std::string& sem, double deadline) {
+            return by_deadline(af, false, arg, sem, deadline);
+          },
+          py::arg("arg"), py::arg("sem"), py::arg("deadline"),
+          doc("credulous_by(self, arg: Name, sem: str, deadline: float) -> tuple[bool, bool, str]",
+              "(answer, exact, source) within deadline seconds, never TimeoutError: exact when "
+              "the grounded labelling, a stable extension or the SAT engine settled it in time, "
+              "else the guess of a model over the argument's features; source says which. Under "
+              "CO, PR, ST, SST, STG, ID and GR; the engine races `threads` solvers.")
+              .c_str())
+      .def(
+          "sceptical_by",
+          [](PyFramework& af, const py::object& arg, const std::string& sem, double deadline) {
+            return by_deadline(af, true, arg, sem, deadline);
+          },
+          py::arg("arg"), py::arg("sem"), py::arg("deadline"),
+          doc("sceptical_by(self, arg: Name, sem: str, deadline: float) -> tuple[bool, bool, str]",
+              "As credulous_by, for membership in every extension.")
+              .c_str())
+      .def_property(
+          "threads", [](const PyFramework& af) { return af.fw.threads(); },
+          [](PyFramework& af, int count) { af.fw.set_threads(count); },
+          "Solvers raced by credulous_by and sceptical_by (1, the default: one thread).")
       .def(
           "accepted",
           [](PyFramework& af, const std::string& sem, const std::string& mode, const Timeout& t) {
