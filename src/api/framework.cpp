@@ -184,6 +184,7 @@ struct Framework::Impl {
       slot_of_id[i] = slot_or_new(name);
       if ((i & 4095) == 4095) stop_point();  // a large file takes seconds
     }
+    solver.reserve_attacks(solver.attack_count() + aaf.atts.size());
     std::size_t done = 0;
     for (const Attack& t : aaf.atts) {
       const int from = slot_of_id[t.active], to = slot_of_id[t.passive];

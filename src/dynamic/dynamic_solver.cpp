@@ -243,7 +243,7 @@ void DynamicSolver::remove_argument(int a) {
 void DynamicSolver::add_attack(int from, int to) {
   if (!has_argument(from)) throw std::invalid_argument("attack from a missing argument " + slot_name(from));
   if (!has_argument(to)) throw std::invalid_argument("attack on a missing argument " + slot_name(to));
-  if (!edges.insert(key(from, to)).second)
+  if (!edges.insert(key(from, to)))
     throw std::invalid_argument("attack " + slot_name(from) + " -> " + slot_name(to) + " exists already");
   arg[from].targets.push_back(to);
   arg[to].attackers.push_back(from);

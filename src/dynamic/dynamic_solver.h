@@ -24,11 +24,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/task.h"
+#include "dynamic/edge_set.h"
 #include "model/AAF.h"
 #include "model/collector.h"
 #include "sat/sat.h"
@@ -86,6 +86,9 @@ class DynamicSolver {
   void remove_attack(int from, int to);
 
   bool has_argument(int a) const { return a >= 0 && a < slots() && arg[a].present; }
+  // Room for n attacks in all, before adding many (a framework read whole).
+  void reserve_attacks(std::size_t n) { edges.reserve(n); }
+  std::size_t attack_count() const { return edges.size(); }
   bool has_attack(int from, int to) const;
   extension_t arguments() const;
   std::vector<std::pair<int, int>> attacks() const;  // by attacker, then target
@@ -205,7 +208,7 @@ class DynamicSolver {
   // for a present one).
   std::vector<int> vacant, vpos;
   void take_vacant(int a);
-  std::unordered_set<std::uint64_t> edges;
+  EdgeSet edges;
   std::int64_t version = 0;  // edits so far
   std::int64_t ideal_version = -1;
   std::int64_t no_stable_version = -1;  // shown to have no stable extension then
