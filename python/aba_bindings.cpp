@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,10 @@ struct PyAba : names::Names {
 // A file's atoms are the numbers 1 to N: they come back as ints.
 PyAba* numbered(tarvind::AbaFramework fw) {
   auto* p = new PyAba(std::move(fw));
-  p->numbered(p->fw.atoms());
+  // A file's atoms are numbers, not always all of 1..N.
+  long long top = 0;
+  for (const std::string& a : p->fw.atoms()) top = std::max(top, std::stoll(a));
+  p->numbered(top);
   return p;
 }
 

@@ -38,7 +38,7 @@ class Names {
       throw py::type_error(std::string(what_) + " names are str or int, not " +
                            std::string(py::str(py::type::of(name).attr("__name__"))));
     std::string k = py::str(name);
-    if (!objects.count(k)) {
+    if (!objects.count(k) && !file_number(k)) {
       if (objects.size() >= prune_at) prune();
       objects.emplace(k, py::reinterpret_borrow<py::object>(name));
     }
@@ -53,7 +53,8 @@ class Names {
   }
   py::object object(const std::string& k) const {
     const auto it = objects.find(k);
-    return it == objects.end() ? py::str(k) : it->second;
+    if (it != objects.end()) return it->second;
+    return file_number(k) ? py::object(py::int_(std::stoll(k))) : py::object(py::str(k));
   }
   py::set as_set(const tarvind::Extension& e) const {
     py::set s;
@@ -68,11 +69,10 @@ class Names {
   py::tuple verdict(const tarvind::Verdict& v) const {
     return py::make_tuple(v.yes, v.witness ? py::object(as_set(*v.witness)) : py::none());
   }
-  // Names that are the numbers of a file (ICCMA 2023 arguments, ABA atoms)
-  // come back as ints.
-  void numbered(const std::vector<std::string>& ks) {
-    for (const std::string& k : ks) objects.emplace(k, py::int_(std::stoll(k)));
-  }
+  // Names that are the numbers 1..count of a file (ICCMA 2023 arguments,
+  // ABA atoms) come back as ints, made when asked for: a million of them
+  // cost nothing at reading.
+  void numbered(long long count) { numbers = count; }
 
  private:
   // Amortised: at least as many names are added between two prunes as
@@ -83,7 +83,18 @@ class Names {
     prune_at = std::max<std::size_t>(1024, 2 * objects.size());
   }
 
+  bool file_number(const std::string& k) const {
+    if (numbers <= 0 || k.empty() || k.size() > 18 || k[0] == '0') return false;
+    long long v = 0;
+    for (const char c : k) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    return v <= numbers;
+  }
+
   const char* what_;
+  long long numbers = 0;  // names 1..numbers are a file's numbers
   std::unordered_map<std::string, py::object> objects;
   std::size_t prune_at = 1024;
 };

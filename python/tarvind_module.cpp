@@ -58,7 +58,7 @@ PyFramework* load(const std::string& path, tarvind::FileFormat f) {
   auto* p = new PyFramework(long_call::run(std::nullopt, [&] { return tarvind::Framework::from_file(path, f); }));
   // ICCMA 2023 arguments are numbers: they come back as ints.
   if ((f == tarvind::FileFormat::AUTO ? tarvind::file_format_of(path) : f) == tarvind::FileFormat::I23)
-    p->numbered(p->fw.arguments());
+    p->numbered(static_cast<long long>(p->fw.arguments().size()));
   return p;
 }
 
@@ -75,7 +75,7 @@ py::tuple by_deadline(PyFramework& af, bool sceptical, const py::object& arg, co
 
 PyFramework* load_text(const std::string& text, tarvind::FileFormat f) {
   auto* p = new PyFramework(long_call::run(std::nullopt, [&] { return tarvind::Framework::from_text(text, f); }));
-  if (f == tarvind::FileFormat::I23) p->numbered(p->fw.arguments());
+  if (f == tarvind::FileFormat::I23) p->numbered(static_cast<long long>(p->fw.arguments().size()));
   return p;
 }
 
