@@ -77,22 +77,17 @@ def main():
     w = out.write
     if a.apx:
         w("".join("arg(a%d).\n" % i for i in range(1, a.n + 1)))
-        buf = []
-        for x, y in attacks(a.family, a.n, rng):
-            buf.append("att(a%d,a%d).\n" % (x, y))
-            if len(buf) >= 65536:
-                w("".join(buf))
-                buf.clear()
-        w("".join(buf))
+        line = "att(a%d,a%d).\n"
     else:
         w("p af %d\n" % a.n)
-        buf = []
-        for x, y in attacks(a.family, a.n, rng):
-            buf.append("%d %d\n" % (x, y))
-            if len(buf) >= 65536:
-                w("".join(buf))
-                buf.clear()
-        w("".join(buf))
+        line = "%d %d\n"
+    buf = []
+    for pair in attacks(a.family, a.n, rng):
+        buf.append(line % pair)
+        if len(buf) >= 65536:
+            w("".join(buf))
+            buf.clear()
+    w("".join(buf))
     if a.out:
         out.close()
 

@@ -17,7 +17,7 @@ from racelab.configs import declare_serves, gather_configs, probe_solvers
 from racelab.distrib import run_parallel, worker_main, write_slurm
 from racelab.instances import expand_instances, format_of, instance_root, make_cases
 from racelab.report import write_outputs
-from racelab.results import case_key, merge, read_results
+from racelab.results import merge
 from racelab.runner import Progress, na_row, run_local
 
 def default_out():
@@ -241,11 +241,10 @@ def merged_meta(metas):
     return out
 
 
-def merge_warnings(sources):
+def merge_warnings(sets):
     """Races merged into one table that ran different cases (instance, task,
     query): their ranking compares configurations over different cases, which
-    the report says."""
-    sets = [(src, {case_key(r) for r in read_results(src)}) for src in sources]
+    the report says. `sets`: each source with its case keys."""
     first_src, first = sets[0]
     out = []
     for src, keys in sets[1:]:
@@ -267,8 +266,8 @@ def main(argv=None):
     meta = {"command": shlex.join(["race"] + list(argv if argv is not None else sys.argv[1:])),
             "start": now(), "hosts": [socket.gethostname()]}
     if args.merge:
-        warnings = merge_warnings(args.merge)
-        rows = merge(args.merge, out_dir)
+        rows, case_sets = merge(args.merge, out_dir)
+        warnings = merge_warnings(case_sets)
         meta["hosts"] = sorted({r.get("host", "") for r in rows} - {""})
         cfgs, limits, metas = [], [], []
         for src in args.merge:

@@ -519,8 +519,9 @@ def write_outputs(out_dir, rows, timeout, scatter, meta, quiet=False, reference=
     configs = [c["name"] for c in meta.get("configs") or []]
     configs = [c for c in configs if c in names] + sorted(set(names) - set(configs))
     if len(names) > 1:
-        table = table + vbs_summary(rows, timeout)
-        ranking = ranking + [p for p in rank(vbs_summary(rows, timeout))]
+        best = vbs_summary(rows, timeout)
+        table = table + best
+        ranking = ranking + rank(best)
     if scatter:
         a, _, b = scatter.partition(",")
         for n in (a, b):

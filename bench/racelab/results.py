@@ -343,11 +343,14 @@ def read_results(path):
 def merge(sources, out_dir):
     """One table from several: a run (configuration, instance, task, query,
     repetition) given twice keeps its last copy; ids are renumbered and the
-    kept output files named from `out_dir`."""
-    keyed = {}
+    kept output files named from `out_dir`. Returns the rows and each
+    source's set of case keys."""
+    keyed, cases = {}, []
     for src in sources:
         folder = src if os.path.isdir(src) else os.path.dirname(src)
-        for r in read_results(src):
+        src_rows = read_results(src)
+        cases.append((src, {case_key(r) for r in src_rows}))
+        for r in src_rows:
             for f in ("stdout", "stderr"):
                 if r.get(f):
                     r[f] = os.path.relpath(os.path.join(folder, r[f]), out_dir)
@@ -357,4 +360,4 @@ def merge(sources, out_dir):
     for i, r in enumerate(rows):
         r["id"] = i
         r.setdefault("unchecked", "")
-    return rows
+    return rows, cases

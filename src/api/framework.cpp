@@ -14,53 +14,13 @@
 
 #include "api/common.h"
 #include "dynamic/dynamic_solver.h"
+#include "dynamic/edge_set.h"
 #include "io/names.h"
 #include "model/AAF.h"
 #include "model/stop.h"
 #include "tarvind/tarvind.hpp"
 
 namespace tarvind {
-
-namespace {
-
-// Attacks as 64-bit keys in one open-addressing array, at most half full.
-class AttackSet {
- public:
-  bool contains(arg_t from, arg_t to) const {
-    const uint64_t k = key(from, to);
-    for (size_t i = slot(k);; i = (i + 1) & (keys.size() - 1)) {
-      if (keys[i] == 0) return false;
-      if (keys[i] == k) return true;
-    }
-  }
-  void insert(arg_t from, arg_t to) {
-    if (2 * (used + 1) > keys.size()) grow();
-    put(key(from, to));
-    ++used;
-  }
-
- private:
-  static uint64_t key(arg_t from, arg_t to) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32 | static_cast<uint32_t>(to)) + 1;
-  }
-  size_t slot(uint64_t k) const { return static_cast<size_t>((k * 0x9e3779b97f4a7c15ull) >> 20) & (keys.size() - 1); }
-  void put(uint64_t k) {
-    size_t i = slot(k);
-    while (keys[i] != 0) i = (i + 1) & (keys.size() - 1);
-    keys[i] = k;
-  }
-  void grow() {
-    ZeroedArray<uint64_t> old(keys.size() * 2);
-    old.swap(keys);
-    for (const uint64_t k : old)
-      if (k != 0) put(k);
-  }
-
-  ZeroedArray<uint64_t> keys{1024};  // key + 1; 0: empty
-  size_t used = 0;
-};
-
-}  // namespace
 
 struct Framework::Impl {
   DynamicSolver solver;
@@ -74,7 +34,7 @@ struct Framework::Impl {
   struct Flat {
     AAF aaf;
     NameTable names{aaf};  // indexes the names only once one is no number
-    AttackSet attacks;
+    EdgeSet attacks;
     bool numbered = true;  // the names so far are "1", "2", ... in order
 
     // The id of `name`, -1 when there is none. The last two names found
@@ -233,9 +193,9 @@ void Framework::add_argument(long long number) { add_argument(std::to_string(num
 void Framework::add_attack(const std::string& from, const std::string& to) {
   if (Impl::Flat* flat = impl->flat.get()) {
     const arg_t f = impl->flat_id(from), t = impl->flat_id(to);
-    if (flat->attacks.contains(f, t))
+    if (flat->attacks.count(EdgeSet::key(f, t)))
       throw Error("attack " + in_quotes(from) + " -> " + in_quotes(to) + " exists already");
-    flat->attacks.insert(f, t);
+    flat->attacks.insert(EdgeSet::key(f, t));
     flat->aaf.atts.push_back(Attack{f, t});
     return;
   }
@@ -272,7 +232,7 @@ bool Framework::has_argument(const std::string& name) const {
 bool Framework::has_attack(const std::string& from, const std::string& to) const {
   if (!has_argument(from) || !has_argument(to)) return false;
   if (Impl::Flat* flat = impl->flat.get())
-    return flat->attacks.contains(flat->id_of(from), flat->id_of(to));
+    return flat->attacks.count(EdgeSet::key(flat->id_of(from), flat->id_of(to))) != 0;
   return impl->solver.has_attack(impl->slot(from), impl->slot(to));
 }
 

@@ -144,10 +144,7 @@ class DynamicSolver {
     void touch(int) { dirty = true; }
   };
 
-  static std::uint64_t key(int from, int to) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32 |
-           static_cast<std::uint32_t>(to);
-  }
+  static std::uint64_t key(int from, int to) { return EdgeSet::key(from, to); }
   void need(int a);
   // The instance of `base`, made on first use; `stable_mode` applies then.
   Layer& layer(Base base, bool stable_mode = false);

@@ -12,6 +12,10 @@ namespace tarvind {
 
 class EdgeSet {
  public:
+  // The key of an attack between two non-negative ids.
+  static std::uint64_t key(int from, int to) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32 | static_cast<std::uint32_t>(to);
+  }
   std::size_t size() const { return used; }
   std::size_t count(std::uint64_t k) const { return find(k + 1) != NONE; }
   // False when it was there already.

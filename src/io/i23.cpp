@@ -160,25 +160,7 @@ class Reader {
 std::optional<std::string> parseI23(AAF& aaf, std::istream& in) {
   Reader r(aaf);
   std::streambuf* sb = in.rdbuf();
-  if (sb) {
-    // Every attack line takes at least four bytes ("i j" and its end), so
-    // the rest of a seekable input bounds the attacks. Room reserved and
-    // never written costs address space only, not memory; growing by
-    // doubling instead would copy and leave up to half the room unused.
-    const auto here = sb->pubseekoff(0, std::ios::cur, std::ios::in);
-    const auto last = here < 0 ? here : sb->pubseekoff(0, std::ios::end, std::ios::in);
-    if (last >= 0) {
-      sb->pubseekpos(here, std::ios::in);
-      // Under an address-space limit the room may be refused: then grow.
-      try {
-        if (last > here) {
-          aaf.atts.reserve(aaf.atts.size() + static_cast<size_t>(last - here) / 4);
-          prefer_huge_pages(aaf.atts.data(), aaf.atts.capacity() * sizeof(Attack));
-        }
-      } catch (const std::bad_alloc&) {
-      }
-    }
-  }
+  reserve_attacks_for_rest(aaf, sb, 4);  // "i j" and its end at least
   // One fixed buffer: each read is cut after its last line end, and what
   // follows moves to the front for the next read. Only a line longer than
   // the buffer is gathered apart, in `long_line`.

@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ios>
+#include <new>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +31,25 @@ inline void prefer_huge_pages(const void* p, size_t bytes) {
   const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + HUGE - 1) & ~(HUGE - 1);
   const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(HUGE - 1);
   if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+}
+
+// Room in aaf.atts for the attacks the rest of a seekable input can hold,
+// each line taking at least `line_bytes`. Room reserved and never written
+// costs address space only; growing by doubling would copy and fault the
+// pages in twice. Under an address-space limit the room may be refused:
+// then the list grows as it goes.
+inline void reserve_attacks_for_rest(AAF& aaf, std::streambuf* sb, size_t line_bytes) {
+  if (!sb) return;
+  const auto here = sb->pubseekoff(0, std::ios::cur, std::ios::in);
+  const auto last = here < 0 ? here : sb->pubseekoff(0, std::ios::end, std::ios::in);
+  if (last < 0) return;
+  sb->pubseekpos(here, std::ios::in);
+  if (last <= here) return;
+  try {
+    aaf.atts.reserve(aaf.atts.size() + static_cast<size_t>(last - here) / line_bytes);
+    prefer_huge_pages(aaf.atts.data(), aaf.atts.capacity() * sizeof(Attack));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // A zeroed array of trivial T. From 2 MB on it is mapped apart and asks for

@@ -95,23 +95,7 @@ class ApxReader {
 std::optional<std::string> parseAPX(AAF& aaf, std::istream& in) {
   ApxReader r(aaf);
   std::streambuf* sb = in.rdbuf();
-  if (sb) {
-    // As the i23 reader does: an attack line takes at least 7 bytes, so the
-    // rest of a seekable input bounds the attacks. Room reserved and never
-    // written costs address space only (about the file's size); growing by
-    // doubling would copy and fault the pages in twice.
-    const auto here = sb->pubseekoff(0, std::ios::cur, std::ios::in);
-    const auto last = here < 0 ? here : sb->pubseekoff(0, std::ios::end, std::ios::in);
-    if (last >= 0) {
-      sb->pubseekpos(here, std::ios::in);
-      const size_t left = static_cast<size_t>(last - here);
-      try {
-        aaf.atts.reserve(aaf.atts.size() + left / 7);
-        prefer_huge_pages(aaf.atts.data(), aaf.atts.capacity() * sizeof(Attack));
-      } catch (const std::bad_alloc&) {
-      }
-    }
-  }
+  reserve_attacks_for_rest(aaf, sb, 7);  // an attack line takes at least 7 bytes
   // One fixed buffer: each read is cut after its last line end, and what
   // follows moves to the front for the next read. Only a line longer than
   // the buffer is gathered apart, in `long_line` (the input layer bounds it).
