@@ -4,6 +4,7 @@
 // numbers, files, and a stop that is no error.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "tool.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using tarvind::AFSolver;
 using tarvind::Sem;
@@ -123,9 +126,9 @@ TEST(AFSolver, Files) {
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
-    const std::string path = tool::write_file(f.name, f.text);
-    // Only a path without any '.' is ICCMA 2023 by default.
-    if (std::string(f.name) == "plain" && path.find('.') != std::string::npos) continue;
+    // In a folder whose name holds a '.': only the file's own name counts.
+    fs::create_directories(tool::scratch_dir() + "/in.dir");
+    const std::string path = tool::write_file(std::string("in.dir/") + f.name, f.text);
     if (f.fault) {
       EXPECT_NE(message([&] { AFSolver::from_file(path); }).find(f.fault), std::string::npos);
       continue;

@@ -178,8 +178,11 @@ AFSolver& AFSolver::operator=(AFSolver&&) noexcept = default;
 
 AFSolver AFSolver::from_file(const std::string& path, Sem sem, OnError on_error,
                              FileFormat format) {
-  // IPAFAIR's files are ICCMA 2023 ones, often without an ending.
-  if (format == FileFormat::AUTO && path.find('.') == std::string::npos) format = FileFormat::I23;
+  // IPAFAIR's files are ICCMA 2023 ones, often without an ending: a file
+  // name without a dot (whatever its folders' names hold) is read as i23.
+  const size_t base = path.find_last_of('/');
+  if (format == FileFormat::AUTO && path.find('.', base == std::string::npos ? 0 : base + 1) == std::string::npos)
+    format = FileFormat::I23;
   const AAF aaf = read_framework_file(path, format);
   AFSolver s(sem, on_error);
   Impl& x = *s.impl;
