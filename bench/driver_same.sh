@@ -38,7 +38,7 @@ for f in "${files[@]}"; do
           ob=$(timeout 10 "$b" -p $t -f "$f" -a "$q" $eng $extra 2>"$tmp/eb"; echo "status $?")
           if [ "$oa" != "$ob" ] || [ "$(grep -v "$noise" "$tmp/ea")" != "$(grep -v "$noise" "$tmp/eb")" ]; then
             differ=$((differ + 1))
-            [ $differ -le 10 ] && echo "differs: -p $t -f $f -a $q $eng $extra"
+            [ $differ -le ${SHOW:-10} ] && echo "differs: -p $t -f $f -a $q $eng $extra"
           fi
         done
       done

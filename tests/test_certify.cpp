@@ -168,12 +168,13 @@ TEST(Certify, TamperedCertificatesAreRejected) {
        "witness 1 [a]: not stable"},
       {"SE-GR", several, "", [&](const std::string& d) { put(d + "/answer", "[a]\n"); },
        "answer: not the grounded extension []"},
-      // [b] is admissible, but not maximal: [b,c] holds it.
+      // [b] is admissible, but not maximal: [b,c] and [b,d] hold it (which
+      // one the message names follows the listed order).
       {"EE-PR", several, "", [&](const std::string& d) {
          std::string a = tool::slurp(d + "/answer");
          put(d + "/answer", a.substr(0, a.size() - 2) + ",[b]]\n");
        },
-       "answer: [b] is a subset of [b,c]"},
+       "answer: [b] is a subset of [b,"},
       {"EE-CO", several, "", [&](const std::string& d) {
          std::string a = tool::slurp(d + "/answer");
          put(d + "/answer", a.substr(0, a.size() - 2) + ",[]]\n");

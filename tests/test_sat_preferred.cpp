@@ -148,3 +148,45 @@ TEST(SatPreferred, AcceptanceMatchesBruteForceOnPartsAndWholes) {
   }
   EXPECT_GT(parts, 2000) << parts;
 }
+
+// Mostly mutual attacks: the preferred encoding then makes out literals only
+// for the few one-way attacks, and the steps that need more (the sceptical
+// loop's complete guard, the clauses attacking a set, the race on out(a))
+// make them on first use, in the middle of a solver's life.
+TEST(SatPreferred, OutLiteralsMadeOnFirstUseKeepAnswersExact) {
+  const unsigned seed = 811;
+  std::mt19937 rng(seed);
+  int lean = 0;
+  for (int round = 0; round < 200; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 11);
+    std::vector<std::pair<int, int>> atts;
+    for (int k = static_cast<int>(rng() % (2 * n + 1)); k > 0; --k) {
+      const int x = static_cast<int>(rng() % n), y = static_cast<int>(rng() % n);
+      atts.push_back({x, y});
+      if (rng() % 6) atts.push_back({y, x});  // one way now and then, self-attacks too
+      if (rng() % 9 == 0) atts.push_back({x, y});  // repeated
+    }
+    Framework f = heur::make(n, atts);
+    const oracle::Expected want = oracle::brute_force(f.aaf);
+    const std::string where = "seed " + std::to_string(seed) + " round " +
+                              std::to_string(round) + ": " + describe(f.aaf);
+    SatSolver shared(SatSolver::Semantics::PR, config(true));
+    const Answer all = shared.extensions(*f.ar, 0);
+    EXPECT_EQ(oracle::Extensions(all.extensions.begin(), all.extensions.end()), want.pr) << where;
+    // Few variables beyond the in literals: the outs were left out.
+    if (*all.stats.get("sat_variables") < 2 * n) ++lean;
+    for (int a = 0; a < n; ++a)
+      for (bool sceptical : {true, false}) {
+        bool on_part = false;
+        ASSERT_TRUE(check(shared, f, want.pr, a, sceptical, true, where, on_part));
+        SatSolver fresh(SatSolver::Semantics::PR, config(true));
+        ASSERT_TRUE(check(fresh, f, want.pr, a, sceptical, true, where + " (fresh)", on_part));
+      }
+    SatSolver ideal(SatSolver::Semantics::ID, config(false));
+    for (int a = 0; a < n; ++a)
+      EXPECT_EQ(ideal.acceptance(*f.ar, a, true).yes,
+                std::binary_search(want.id.begin(), want.id.end(), a))
+          << "DS-ID on " << a << "\n  " << where;
+  }
+  EXPECT_GT(lean, 50) << lean;
+}

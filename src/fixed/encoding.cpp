@@ -9,10 +9,12 @@
 namespace tarvind {
 
 void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
-                     bool as_units) {
+                     bool as_units, bool lazy_out) {
   const int n = ar.arg_cnt;
   base_ = base;
   complete_guard_ = 0;
+  ar_ = &ar;
+  sat_ = &sat;
   grounded_ = grounded_labelling(ar);
   in_.assign(n, 0);
   out_.assign(n, 0);
@@ -20,12 +22,52 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
   free_.clear();
   all_.resize(n);
   for (int a = 0; a < n; ++a) all_[a] = a;
+  lazy_out = lazy_out && !as_units && (base == Base::ADMISSIBLE || base == Base::CONFLICT_FREE);
+  auto undecided = [&](arg_t a) {
+    return (fix_grounded ? grounded_[a] : labels::UNDEC) == labels::UNDEC || as_units;
+  };
+  std::vector<int> stamp(n, -1), target(n, -1);
+  // Lazily, an out literal is made where a defence clause needs it: for an
+  // attacker that the defended argument does not attack back (a symmetric
+  // framework needs none; its admissible sets are its conflict-free ones).
+  std::vector<char> need_out;
+  if (lazy_out) {
+    need_out.assign(n, 0);
+    if (base == Base::ADMISSIBLE)
+      for (int a = 0; a < n; ++a) {
+        if (!undecided(a)) continue;
+        for (arg_t b : ar.attacked_set(a)) target[b] = a;
+        for (arg_t b : ar.attacker_set(a))
+          if (b != a && target[b] != a && undecided(b)) need_out[b] = 1;
+      }
+    std::fill(target.begin(), target.end(), -1);
+    // Worth it only where many go: a few dropped save little and set the
+    // solver on another course (B-3-stb_767_429 DC-PR, 29 of 680 out
+    // literals left out: 1.6k conflicts became 4.3k).
+    int free_cnt = 0, needed = 0;
+    for (int a = 0; a < n; ++a)
+      if (undecided(a)) {
+        ++free_cnt;
+        needed += need_out[a];
+      }
+    if (needed > free_cnt - free_cnt / 4) lazy_out = false;
+  }
+  {
+    int vars = 0;
+    for (int a = 0; a < n; ++a)
+      if (undecided(a)) vars += 1 + (base != Base::STABLE && (!lazy_out || need_out[a]));
+    // On large encodings only, with room for a few calls' activation
+    // literals: the variables reserved and not yet made sit idle in the
+    // solver, and on small ones they change its course (crusti DC-CO, 750
+    // variables and 1,000 idle ones: 4k conflicts became 11k).
+    if (vars >= 1 << 16) sat.reserve_vars(vars + 64);
+  }
   for (int a = 0; a < n; ++a) {
     const label_t g = fix_grounded ? grounded_[a] : labels::UNDEC;
     if (g == labels::UNDEC || as_units) {
       in_[a] = sat.new_var();
       // A stable extension leaves nothing UNDEC: out is not in.
-      out_[a] = base == Base::STABLE ? -in_[a] : sat.new_var();
+      if (!lazy_out || need_out[a]) out_[a] = base == Base::STABLE ? -in_[a] : sat.new_var();
       free_.push_back(a);
       if (g == labels::IN) {
         sat.clause(in_[a]);
@@ -40,7 +82,6 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
     }
   }
 
-  std::vector<int> stamp(n, -1), target(n, -1);
   std::vector<arg_t> atts;
   unsigned done = 0;
   for (const arg_t a : free_) {
@@ -69,19 +110,57 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
       sat.end_clause();
       continue;
     }
-    sat.clause(-ia, -oa);
-    for (arg_t b : atts) sat.clause(-in_[b], oa);  // an in attacker makes a out
-    for (arg_t b : atts) sat.lit(in_[b]);          // out only through an in attacker
-    sat.lit(-oa);
-    sat.end_clause();
+    if (oa) {
+      define_out(a, atts);
+    } else {
+      // Conflict-free without out(a). A pair attacking both ways gives its
+      // clause once: from the first of the two, or through the out literal
+      // of an attacker that has one.
+      for (arg_t b : atts) {
+        const bool given = answered(b) && (out_[b] || b < a);
+        if (!given) sat.clause(-in_[b], -ia);
+      }
+    }
     if (base == Base::CONFLICT_FREE) continue;
     for (arg_t b : atts)
-      if (!answered(b)) sat.clause(-ia, out_[b]);  // in arguments are defended
+      if (!answered(b) && !(b == a && !oa)) sat.clause(-ia, out_[b]);  // in arguments are defended
     if (base == Base::ADMISSIBLE) continue;
     for (arg_t b : atts) sat.lit(-out_[b]);  // defended arguments are in
     sat.lit(ia);
     sat.end_clause();
   }
+}
+
+void Encoding::define_out(arg_t a, const std::vector<arg_t>& atts) {
+  SatInstance& sat = *sat_;
+  const int ia = in_[a], oa = out_[a];
+  sat.clause(-ia, -oa);
+  for (arg_t b : atts) sat.clause(-in_[b], oa);  // an in attacker makes a out
+  for (arg_t b : atts) sat.lit(in_[b]);          // out only through an in attacker
+  sat.lit(-oa);
+  sat.end_clause();
+}
+
+int Encoding::make_out(arg_t a) {
+  if (seen_.empty()) seen_.assign(in_.size(), 0);
+  ++seen_mark_;
+  std::vector<arg_t> atts;
+  for (arg_t b : ar_->attacker_set(a))
+    if (seen_[b] != seen_mark_) {
+      seen_[b] = seen_mark_;
+      atts.push_back(b);
+    }
+  out_[a] = sat_->new_var();
+  define_out(a, atts);
+  return out_[a];
+}
+
+void Encoding::lits_attacked(arg_t a) {
+  if (out_[a]) {
+    sat_->lit(out_[a]);
+    return;
+  }
+  for (arg_t b : ar_->attacker_set(a)) sat_->lit(in_[b]);
 }
 
 void Encoding::add_range(SatInstance& sat) {
@@ -90,7 +169,7 @@ void Encoding::add_range(SatInstance& sat) {
   range_.assign(n, 0);
   for (int a = 0; a < n; ++a) {
     if ((a & 4095) == 0) stop_point();
-    const int i = in_[a], o = out_[a];
+    const int i = in_[a], o = out(a);
     if (i == TRUE_LIT || o == TRUE_LIT) {
       range_[a] = TRUE_LIT;
     } else if (i == FALSE_LIT && o == FALSE_LIT) {
@@ -108,6 +187,10 @@ void Encoding::add_range(SatInstance& sat) {
 int Encoding::complete_guard(const AttackRelation& ar, SatInstance& sat) {
   if (base_ == Base::COMPLETE || base_ == Base::STABLE) return TRUE_LIT;
   if (complete_guard_) return complete_guard_;
+  // Every attacker's out literal first: one made later would add its
+  // clauses in the middle of the guard's.
+  for (const arg_t a : free_)
+    for (arg_t b : ar.attacker_set(a)) out(b);
   complete_guard_ = sat.new_var();
   std::vector<int> stamp(arg_cnt(), -1);
   unsigned done = 0;

@@ -1,6 +1,8 @@
 // The framework as clauses, built once per run: per argument an `in` and an
 // `out` literal (UNDEC is neither) and the clauses of the chosen base
-// semantics. Arguments the grounded labelling decides get constant literals
+// semantics. On the admissible and conflict-free bases the out literal can
+// be left to first use: an argument whose attackers it all attacks back
+// needs none, conflict-freeness then goes clause by clause. Arguments the grounded labelling decides get constant literals
 // (or, for comparison, variables fixed by unit clauses), so the solver sees
 // only the undecided part. Range literals can be added later for the
 // range-maximising semantics.
@@ -21,8 +23,10 @@ class Encoding {
   // out(a) iff an attacker is in, on every base (on the stable one: not in).
   // fix_grounded: give the grounded labelling's decisions as constants (valid
   // for complete-based semantics only); as_units: as unit clauses instead.
+  // lazy_out (admissible and conflict-free bases): an out literal only where
+  // a clause needs one, the others made on first use by out().
   void build(const AttackRelation& ar, SatInstance& sat, Base base, bool fix_grounded,
-             bool as_units);
+             bool as_units, bool lazy_out = false);
 
   // r(a) iff in(a) or out(a); built on first call.
   void add_range(SatInstance& sat);
@@ -31,7 +35,13 @@ class Encoding {
   int complete_guard(const AttackRelation& ar, SatInstance& sat);
 
   int in(arg_t a) const { return in_[a]; }
-  int out(arg_t a) const { return out_[a]; }
+  // Made here on first use when the build left it out: a fresh variable
+  // with its definition, which holds in every model.
+  int out(arg_t a) { return out_[a] ? out_[a] : make_out(a); }
+  // Adds to the clause being built "a is attacked by an in argument": out(a),
+  // or its attackers' in literals when out(a) was not made.
+  void lits_attacked(arg_t a);
+  bool has_out(arg_t a) const { return out_[a] != 0; }
   int range(arg_t a) const { return range_[a]; }
   bool has_range() const { return !range_.empty() || in_.empty(); }
   // Arguments whose in literal is a variable, ascending.
@@ -44,6 +54,12 @@ class Encoding {
  private:
   Base base_ = Base::COMPLETE;
   int complete_guard_ = 0;
+  const AttackRelation* ar_ = nullptr;
+  SatInstance* sat_ = nullptr;
+  int make_out(arg_t a);
+  void define_out(arg_t a, const std::vector<arg_t>& atts);
+  std::vector<int> seen_;  // make_out's stamps
+  int seen_mark_ = 0;
   labelling_t grounded_;
   std::vector<int> in_, out_, range_;
   std::vector<arg_t> free_, all_;

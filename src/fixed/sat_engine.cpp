@@ -39,7 +39,7 @@ void SatEngine::prepare(const AttackRelation& ar, const EncodingChoice& choice) 
   if (choice.stable_mode)
     run.sat->stay_stable(choice.eliminate && !dense(ar));
   run.choice = choice;
-  run.enc.build(ar, *run.sat, choice.base, choice.fix_grounded, cfg.fix_as_units);
+  run.enc.build(ar, *run.sat, choice.base, choice.fix_grounded, cfg.fix_as_units, choice.lazy_out);
   if (choice.ranges) run.enc.add_range(*run.sat);
   run.ar = &ar;
   if (choice.preferred_guard) run.excl = run.sat->new_var();
@@ -59,8 +59,12 @@ extension_t SatEngine::stable_or_grown() {
   extension_t ext;
   {
     const ScopedActivation act(*run.sat);
-    for (arg_t a : run.enc.free_args())
-      run.sat->clause(-act.lit(), run.enc.in(a), run.enc.out(a));
+    for (arg_t a : run.enc.free_args()) {
+      run.sat->lit(-act.lit());
+      run.sat->lit(run.enc.in(a));
+      run.enc.lits_attacked(a);
+      run.sat->end_clause();
+    }
     if (race({act.lit()}, {}, ext) != Found::NONE) return ext;
   }
   solve();  // the admissible sets always hold the grounded extension

@@ -64,11 +64,13 @@ struct EncodingChoice {
   // In stable mode, variable elimination on sparse frameworks; the many
   // calls of a sceptical query do better without it.
   bool eliminate = true;
+  // Out literals only where a clause needs them (Encoding::build).
+  bool lazy_out = false;
 
   bool operator==(const EncodingChoice& o) const {
     return base == o.base && fix_grounded == o.fix_grounded && ranges == o.ranges &&
            preferred_guard == o.preferred_guard && target_phases == o.target_phases &&
-           stable_mode == o.stable_mode && eliminate == o.eliminate;
+           stable_mode == o.stable_mode && eliminate == o.eliminate && lazy_out == o.lazy_out;
   }
 };
 
@@ -113,7 +115,7 @@ class SatEngine {
   // The view the shared steps (sat/steps.h) take.
   static constexpr bool ARGUMENTS_ASCENDING = true;
   int in(arg_t a) const { return run.enc.in(a); }
-  int out(arg_t a) const { return run.enc.out(a); }
+  int out(arg_t a) { return run.enc.out(a); }
   int range(arg_t a) const { return run.enc.range(a); }
   const std::vector<arg_t>& free() const { return run.enc.free_args(); }
   const std::vector<arg_t>& arguments() const { return run.enc.args(); }

@@ -32,7 +32,7 @@ class Ideal : public SatSemantics {
   static bool in_ideal(SatEngine& e, arg_t arg) {
     if (!e.run.ideal && e.enc().grounded()[arg] != labels::IN) {
       extension_t set;
-      if (e.race({e.enc().out(arg)}, {{}, {arg}, {}}, set) != SatEngine::Found::NONE) return false;
+      if (e.race({e.out(arg)}, {{}, {arg}, {}}, set) != SatEngine::Found::NONE) return false;
       if (e.race({e.enc().in(arg)}, {{arg}, {}, {}}, set) == SatEngine::Found::NONE) return false;
     }
     return SatEngine::holds(ideal(e), arg);

@@ -17,6 +17,7 @@ EncodingChoice preferred_encoding() {
   EncodingChoice c;
   c.base = Base::ADMISSIBLE;
   c.preferred_guard = true;
+  c.lazy_out = true;
   return c;
 }
 
@@ -131,7 +132,7 @@ class Preferred : public SatSemantics {
     // race would (B-3-stb_767_429's YES: 12k conflicts and three walks in
     // the race, then 7k in the loop).
     extension_t set;
-    const SatEngine::Found found = e.race({e.enc().out(arg)}, {{}, {arg}, {}}, set,
+    const SatEngine::Found found = e.race({e.out(arg)}, {{}, {arg}, {}}, set,
                                           SatEngine::WALK_TICKS, e.cfg.sceptical_race_budget);
     if (found == SatEngine::Found::WALK) {
       e.record_preferred(set);

@@ -64,6 +64,16 @@ void SatInstance::stay_stable(bool eliminate) {
 #endif
 }
 
+void SatInstance::reserve_vars(int count) {
+  // A satisfied clause on the last variable makes the solver size its
+  // tables for it; counted as no clause of ours.
+  if (count <= 0) return;
+  const int last = var_cnt + count;
+  ipasir_add(s, last);
+  ipasir_add(s, -last);
+  ipasir_add(s, 0);
+}
+
 void SatInstance::count() {
   ipasir_set_learn(s, this, INT_MAX, &SatInstance::on_learn);
   counting = true;

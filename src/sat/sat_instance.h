@@ -45,6 +45,11 @@ class SatInstance {
     return ++var_cnt;
   }
 
+  // Room for `count` more variables at once: CaDiCaL doubles its per-variable
+  // arrays whenever a new one is first seen, so a million variables made one
+  // by one can leave most of a million slots unused. Before their clauses.
+  void reserve_vars(int count);
+
   // Clause building: literals, then end_clause().
   void lit(int l) { buf.push_back(l); }
   void end_clause();

@@ -78,6 +78,8 @@ void clause_beyond(View& v, int guard, const extension_t& set, bool range) {
 template <class View>
 void clause_attacking(View& v, int guard, const extension_t& set) {
   SatInstance& s = v.sat();
+  // Made first: an out literal made on first use adds clauses of its own.
+  for (arg_t a : set) v.out(a);
   s.lit(-guard);
   for (arg_t a : set) s.lit(v.out(a));
   s.end_clause();
