@@ -4,11 +4,15 @@ alternating order, wall time with a limit.
 
 usage: threads_bench.py TARVIND [--threads N] [--limit S] [--min S]
                         [--bench DIR] [--hard TSV --hardfw DIR --hard-count K]
+                        [--dynamic] [--no-reference]
 
 Cases: every row of DIR/reference-times-2025.tsv (its APX file, the
 default engine), kept when one thread needs at least --min seconds; plus K
 rows of the hard table (approx_labels.py; generated frameworks, i23 input)
-whose exact run needed 5 s or more. A run that does not end within the
+whose exact run needed 5 s or more; with --dynamic, the frameworks of
+DIR/dynamic-track/instances (i23) under DC-CO, DC-ST, DS-PR, DS-ST, SE-PR
+and SE-ST, the query the first of its .arg file, kept as the reference
+rows are (--no-reference: these alone). A run that does not end within the
 limit counts as the limit. Prints one row per case and the median and
 largest ratio of N threads to one.
 """
@@ -39,14 +43,26 @@ def main():
     ap.add_argument("--hard")
     ap.add_argument("--hardfw", default="/tmp/approx_frameworks")
     ap.add_argument("--hard-count", type=int, default=30)
+    ap.add_argument("--dynamic", action="store_true")
+    ap.add_argument("--no-reference", action="store_true")
     a = ap.parse_args()
     cases = []
     with open(os.path.join(a.bench, "reference-times-2025.tsv")) as f:
         rows = [line for line in f if not line.startswith("#")]
-    for r in csv.DictReader(rows, delimiter="\t"):
+    for r in csv.DictReader(rows, delimiter="\t") if not a.no_reference else []:
         path = os.path.join(a.bench, "instances", r["family"], r["instance"] + ".apx")
         cmd = ["-p", r["task"], "-f", path] + (["-a", r["arg"]] if r["arg"] else [])
         cases.append(("%s %s %s" % (r["instance"], r["task"], r["arg"]), cmd, True))
+    if a.dynamic:
+        d = os.path.join(a.bench, "dynamic-track", "instances")
+        for name in sorted(n for n in os.listdir(d) if n.endswith(".af")):
+            with open(os.path.join(d, name + ".arg")) as f:
+                query = f.read().split()[0]
+            for task in ("DC-CO", "DC-ST", "DS-PR", "DS-ST", "SE-PR", "SE-ST"):
+                cmd = ["-p", task, "-f", os.path.join(d, name), "-fo", "i23"]
+                if not task.startswith("SE"):
+                    cmd += ["-a", query]
+                cases.append(("%s %s %s" % (name, task, "" if task.startswith("SE") else query), cmd, True))
     if a.hard:
         with open(a.hard) as f:
             hard = [r for r in csv.DictReader(f, delimiter="\t")
