@@ -226,11 +226,17 @@ class NameTable {
     }
     constexpr size_t AHEAD = 16;
     for (size_t i = 0; i < fresh && i < AHEAD; ++i) prefetch(hashes[i]);
+    // A short name with 16 bytes of the pool from its start is keyed from
+    // the pool's words in place.
+    const std::string_view last = aaf.name(n - 1);
+    const char* const pool_end = last.data() + last.size();
     for (size_t i = 0; i < fresh; ++i) {
       if (i + AHEAD < fresh) prefetch(hashes[i + AHEAD]);
       const arg_t id = indexed + static_cast<arg_t>(i);
       const std::string_view label = aaf.name(id);
-      const Key k = key_of(label, hashes[i]);
+      const Key k = label.size() <= INLINE && pool_end - label.data() >= 16
+                        ? short_key(load_le(label.data()), load_le(label.data() + 8), label.size())
+                        : key_of(label, hashes[i]);
       Slot& s = probe(label, k, hashes[i]);
       if (s.id1 == 0) {
         ++used;
