@@ -10,6 +10,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -166,18 +167,13 @@ class NameTable {
     return short_key(load_le(k), load_le(k + 8), label.size());
   }
 
-  void prefetch(uint64_t h) const { __builtin_prefetch(&slots[h & (slots.size() - 1)]); }
+  void prefetch(uint64_t h) const { __builtin_prefetch(&slots[home(h)]); }
 
   // Declarations only append to the framework; the first lookup after them
   // puts them in the table in one pass, the table sized for all of them
   // (files declare their arguments first: the table is made once, at its
-  // size, with no rehashing). A reader that hashed the name passes its hash,
-  // which the pass then takes instead of hashing the name again.
+  // size, with no rehashing). That pass hashes each name, once.
   void declare(std::string_view label) { aaf.add_arg(label); }
-  void declare(std::string_view label, uint64_t h) {
-    aaf.add_arg(label);
-    hashes.push_back(h);
-  }
 
   // The id of exactly `label`, -1 when it was never declared.
   arg_t exact(std::string_view label) {
@@ -211,41 +207,50 @@ class NameTable {
   }
 
   // The declarations since the last lookup into the table, in order, so
-  // that a repeated name ends with its latest id; each slot is fetched a few
-  // names ahead.
+  // that a repeated name ends with its latest id; each name is keyed and
+  // its slot fetched a few names ahead.
   void settle() {
     const arg_t n = aaf.arg_count();
     if (indexed == n) return;
     const size_t fresh = static_cast<size_t>(n - indexed);
-    size_t size = slots.size();
-    while (2 * (used + fresh + 1) > size) size *= 2;
-    if (size != slots.size()) grow(size);
-    if (hashes.size() != fresh) {
-      hashes.resize(fresh);
-      for (size_t i = 0; i < fresh; ++i) hashes[i] = hash(aaf.name(indexed + static_cast<arg_t>(i)));
-    }
+    // Made once at its size when the names come at once; by doubling when
+    // they come a few at a time between lookups.
+    const size_t need = 2 * (used + fresh + 1);
+    if (need > slots.size()) grow(std::max(need, 2 * slots.size()));
     constexpr size_t AHEAD = 16;
-    for (size_t i = 0; i < fresh && i < AHEAD; ++i) prefetch(hashes[i]);
+    struct Ahead {
+      Key k;
+      uint64_t h;
+    } ahead[AHEAD];
     // A short name with 16 bytes of the pool from its start is keyed from
     // the pool's words in place.
     const std::string_view last = aaf.name(n - 1);
     const char* const pool_end = last.data() + last.size();
+    const auto start = [&](size_t i) {
+      const std::string_view label = aaf.name(indexed + static_cast<arg_t>(i));
+      Ahead& a = ahead[i % AHEAD];
+      if (label.size() <= INLINE && pool_end - label.data() >= 16) {
+        a.k = short_key(load_le(label.data()), load_le(label.data() + 8), label.size());
+        a.h = mix(a.k);
+      } else {
+        a.h = hash(label);
+        a.k = key_of(label, a.h);
+      }
+      prefetch(a.h);
+    };
+    for (size_t i = 0; i < fresh && i < AHEAD; ++i) start(i);
     for (size_t i = 0; i < fresh; ++i) {
-      if (i + AHEAD < fresh) prefetch(hashes[i + AHEAD]);
+      const Ahead a = ahead[i % AHEAD];
+      if (i + AHEAD < fresh) start(i + AHEAD);
       const arg_t id = indexed + static_cast<arg_t>(i);
-      const std::string_view label = aaf.name(id);
-      const Key k = label.size() <= INLINE && pool_end - label.data() >= 16
-                        ? short_key(load_le(label.data()), load_le(label.data() + 8), label.size())
-                        : key_of(label, hashes[i]);
-      Slot& s = probe(label, k, hashes[i]);
+      Slot& s = probe(aaf.name(id), a.k, a.h);
       if (s.id1 == 0) {
         ++used;
-        s.a = k.a;
-        s.b = k.b;
+        s.a = a.k.a;
+        s.b = a.k.b;
       }
       s.id1 = static_cast<uint32_t>(id) + 1;
     }
-    hashes.clear();
     indexed = n;
   }
 
@@ -289,18 +294,23 @@ class NameTable {
     return lookup(t, key_of(t, th), th);
   }
 
+  // Where a hash's probe starts: the hash scaled to the table (any size, no
+  // power of two), and the slot after i.
+  size_t home(uint64_t h) const {
+    return static_cast<size_t>((static_cast<unsigned __int128>(h) * slots.size()) >> 64);
+  }
+  size_t after(size_t i) const { return i + 1 == slots.size() ? 0 : i + 1; }
+
   // The slot holding `label`, or the empty slot where it belongs.
   Slot& probe(std::string_view label, const Key& k, uint64_t h) {
-    const size_t mask = slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = home(h);; i = after(i)) {
       Slot& s = slots[i];
       if (s.id1 == 0 || holds(s, label, k)) return s;
     }
   }
 
   arg_t lookup(std::string_view label, const Key& k, uint64_t h) const {
-    const size_t mask = slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = home(h);; i = after(i)) {
       const Slot& s = slots[i];
       if (s.id1 == 0) return -1;
       if (holds(s, label, k)) return static_cast<arg_t>(s.id1 - 1);
@@ -310,22 +320,20 @@ class NameTable {
   void grow(size_t size) {
     ZeroedArray<Slot> old(size);
     old.swap(slots);
-    const size_t mask = slots.size() - 1;
     for (const Slot& s : old) {
       if (s.id1 == 0) continue;
       // The key alone gives the hash: a short name's, or the long one's own.
       const uint64_t h = s.b == LONG ? s.a : mix(Key{s.a, s.b});
-      size_t i = h & mask;
-      while (slots[i].id1 != 0) i = (i + 1) & mask;
+      size_t i = home(h);
+      while (slots[i].id1 != 0) i = after(i);
       slots[i] = s;
     }
   }
 
   AAF& aaf;
   arg_t indexed;  // ids below this are in the table
-  ZeroedArray<Slot> slots;  // power-of-two size, at most half full
+  ZeroedArray<Slot> slots;  // at most half full
   size_t used = 0;
-  std::vector<uint64_t> hashes;  // of the declarations not yet indexed, when all were given
 };
 
 }  // namespace tarvind

@@ -79,10 +79,7 @@ class ApxReader {
         const char* a = p + 4;
         const size_t la = name_length<false>(a);
         if (a[la] == ')') {
-          NameTable::Key k;
-          uint64_t h;
-          scanned_key(a, la, k, h);
-          if (!declare(std::string_view(a, la), h)) return false;
+          if (!declare(std::string_view(a, la))) return false;
           p = line_end(a + la + 1, stop) + 1;
           continue;
         }
@@ -110,10 +107,7 @@ class ApxReader {
       return to > from ? std::string_view(from, static_cast<size_t>(to - from)) : std::string_view();
     };
     // In line order with the attacks around it, which may precede it.
-    if (arg) {
-      const std::string_view name = between(b + 4, q);
-      return declare(name, NameTable::hash(name));
-    }
+    if (arg) return declare(between(b + 4, q));
     const char* c = static_cast<const char*>(std::memchr(b, ',', n));
     Pending& p = next();
     p.from = between(b + 4, c);
@@ -165,10 +159,10 @@ class ApxReader {
     }
   }
 
-  bool declare(std::string_view name, uint64_t h) {
+  bool declare(std::string_view name) {
     // The waiting attacks were read before it: they must not see it.
     if (count > 0 && !flush()) return false;
-    names.declare(name, h);
+    names.declare(name);
     settled = false;
     return true;
   }
