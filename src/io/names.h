@@ -226,7 +226,7 @@ class NameTable {
     // the pool's words in place.
     const std::string_view last = aaf.name(n - 1);
     const char* const pool_end = last.data() + last.size();
-    const auto start = [&](size_t i) {
+    const auto start = [&](size_t i) __attribute__((always_inline)) {
       const std::string_view label = aaf.name(indexed + static_cast<arg_t>(i));
       Ahead& a = ahead[i % AHEAD];
       if (label.size() <= INLINE && pool_end - label.data() >= 16) {

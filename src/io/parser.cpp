@@ -26,15 +26,25 @@ inline uint64_t bytes_equal(uint64_t w, unsigned char c) {
 }
 
 // The bytes from s before the first ")" or line end (and "," with COMMA),
-// eight a step. The caller guarantees a line end ahead and 16 readable
-// bytes past it.
+// eight a step. A byte below "-" marks where to look: names are mostly
+// letters, digits and "_", above it, so one test a word finds the end; a
+// blank or another low byte inside a name makes the exact test take over.
+// The caller guarantees a line end ahead and 16 readable bytes past it.
 template <bool COMMA>
 inline size_t name_length(const char* s) {
   for (size_t i = 0;; i += 8) {
     const uint64_t w = load_le(s + i);
-    uint64_t m = bytes_equal(w, ')') | bytes_equal(w, '\n');
-    if (COMMA) m |= bytes_equal(w, ',');
-    if (m) return i + (static_cast<size_t>(__builtin_ctzll(m)) >> 3);
+    const uint64_t low = (w - ONES * '-') & ~w & HIGHS;  // exact up to the first byte below "-"
+    if (!low) continue;
+    const size_t k = i + (static_cast<size_t>(__builtin_ctzll(low)) >> 3);
+    const char c = s[k];
+    if (c == ')' || c == '\n' || (COMMA && c == ',')) return k;
+    for (;; i += 8) {
+      const uint64_t v = load_le(s + i);
+      uint64_t m = bytes_equal(v, ')') | bytes_equal(v, '\n');
+      if (COMMA) m |= bytes_equal(v, ',');
+      if (m) return i + (static_cast<size_t>(__builtin_ctzll(m)) >> 3);
+    }
   }
 }
 
@@ -178,24 +188,31 @@ class ApxReader {
     }
     names.prefetch(p.hf);
     names.prefetch(p.ht);
-    return ++count < AHEAD || resolve(1);
+    return ++count < AHEAD || resolve_first();
   }
 
   bool resolve(size_t k) {
-    for (; k > 0; --k) {
-      const Pending& p = ring[head];
-      head = (head + 1) % RING;
-      --count;
-      const arg_t x = names.find_settled(p.from, p.kf, p.hf);
-      const arg_t y = x < 0 ? -1 : names.find_settled(p.to, p.kt, p.ht);
-      if (y < 0) {
-        bad = std::string(x < 0 ? p.from : p.to);
-        count = 0;
-        return false;
-      }
-      aaf.atts.push_back(Attack{x, y});
-    }
+    for (; k > 0; --k)
+      if (!resolve_first()) return false;
     return true;
+  }
+
+  // Once per attack line: inline, not a call.
+  __attribute__((always_inline)) bool resolve_first() {
+    const Pending& p = ring[head];
+    head = (head + 1) % RING;
+    --count;
+    const arg_t x = names.find_settled(p.from, p.kf, p.hf);
+    const arg_t y = x < 0 ? -1 : names.find_settled(p.to, p.kt, p.ht);
+    if (y < 0) return unknown(x < 0 ? p.from : p.to);
+    aaf.atts.push_back(Attack{x, y});
+    return true;
+  }
+
+  __attribute__((noinline, cold)) bool unknown(std::string_view name) {
+    bad = std::string(name);
+    count = 0;
+    return false;
   }
 
   static constexpr size_t AHEAD = 24, RING = 32;
