@@ -217,7 +217,7 @@ class NameTable {
     // they come a few at a time between lookups.
     const size_t need = 2 * (used + fresh + 1);
     if (need > slots.size()) grow(std::max(need, 2 * slots.size()));
-    constexpr size_t AHEAD = 16;
+    constexpr size_t AHEAD = 32;  // 16 and 48 did as well or worse at 3.2M names
     struct Ahead {
       Key k;
       uint64_t h;
