@@ -3,8 +3,14 @@
  *                         checks beyond what strtol gives;
  *   read_loop --apx FILE  APX: fgets, and for each arg/att line the names
  *                         between "(", "," and ")" hashed (FNV-1a), nothing
- *                         looked up or stored.
- *   cc -O2 -o read_loop read_loop.c && ./read_loop [--apx] FILE
+ *                         looked up or stored;
+ *   read_loop --apx-table FILE
+ *                         the same over getline, each hash also put into
+ *                         (arg) or read from (att) one table of ints sized
+ *                         for the input (a power of two, at least a slot
+ *                         for every 16 bytes): the least a reader that maps
+ *                         names to ids does, no collisions handled.
+ *   cc -O2 -o read_loop read_loop.c && ./read_loop [--apx|--apx-table] FILE
  * Prints "arguments N attacks M", then "loop: Nms" on stderr (the read alone). */
 #include <stdio.h>
 #include <stdlib.h>
@@ -54,10 +60,52 @@ static int apx(const char* path) {
   return 0;
 }
 
+static int apx_table(const char* path) {
+  const double start = now_ms();
+  FILE* f = fopen(path, "r");
+  if (!f) {
+    perror(path);
+    return 1;
+  }
+  fseek(f, 0, SEEK_END);
+  const long bytes = ftell(f);
+  rewind(f);
+  size_t slots = 1024;
+  while (slots < (size_t)bytes / 16) slots *= 2;
+  const size_t mask = slots - 1;
+  unsigned* table = calloc(slots, sizeof *table);
+  char* line = NULL;
+  size_t cap = 0;
+  ssize_t len;
+  size_t args = 0, atts = 0;
+  unsigned long long sum = 0;
+  while ((len = getline(&line, &cap, f)) > 0) {
+    if (len < 4 || line[0] != 'a' || line[3] != '(') continue;
+    char* q = strchr(line, ')');
+    if (!q) continue;
+    if (line[1] == 'r' && line[2] == 'g') {
+      table[fnv(line + 4, q) & mask] = (unsigned)++args;
+    } else if (line[1] == 't' && line[2] == 't') {
+      char* c = strchr(line, ',');
+      if (!c) continue;
+      sum += table[fnv(line + 4, c) & mask] ^ table[fnv(c + 1, q) & mask];
+      ++atts;
+    }
+  }
+  free(line);
+  fclose(f);
+  const double ms = now_ms() - start;
+  printf("arguments %zu attacks %zu (sum %llx)\n", args, atts, sum);
+  fprintf(stderr, "loop: %.0fms\n", ms);
+  free(table);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "--apx") == 0) return apx(argv[2]);
+  if (argc == 3 && strcmp(argv[1], "--apx-table") == 0) return apx_table(argv[2]);
   if (argc != 2) {
-    fprintf(stderr, "usage: %s [--apx] FILE\n", argv[0]);
+    fprintf(stderr, "usage: %s [--apx|--apx-table] FILE\n", argv[0]);
     return 2;
   }
   const double start = now_ms();

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "apx_reference.h"
+#include "io/input.h"
 #include "io/parser.h"
 
 using namespace tarvind;
@@ -78,6 +81,100 @@ TEST(ParseApx, AcceptedLanguage) {
       {"empty input", "", {}, {}, nullptr},
   };
   check_cases(cases, [](AAF& a, std::istream& in) { return parseAPX(a, in); });
+}
+
+namespace {
+
+// APX-like text: declarations, attacks and everything near them (names of
+// every length around the table's inline limit and the scanner's word
+// size, blanks, carriage returns, NUL bytes, missing or misplaced ")" and
+// ",", comments, junk, late declarations, repeats, undeclared names).
+std::string random_apx(std::mt19937& rng, int lines, bool mostly_clean) {
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::vector<std::string> pool = {"", "a", "b1", "x y", std::string("n\0l", 3), "a,b", "p(q", "%c"};
+  for (int len : {6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 23, 40}) {
+    std::string s;
+    for (int i = 0; i < len; ++i) s += static_cast<char>('a' + pick(3));
+    pool.push_back(s);
+  }
+  std::vector<std::string> declared;
+  const char* blanks[] = {"", " ", "\t", "\r", "  ", " \r"};
+  const auto blank = [&] { return std::string(blanks[pick(6)]); };
+  // Clean texts name an undeclared argument rarely and a comma-holding
+  // one never, so that most of them are read to the end.
+  const auto name = [&] {
+    if (declared.empty() || pick(mostly_clean ? 20000 : 40) == 0)
+      return pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))];
+    for (int tries = 0;; ++tries) {
+      const std::string& d = declared[static_cast<size_t>(pick(static_cast<int>(declared.size())))];
+      if (!mostly_clean || tries == 8 || d.find(',') == std::string::npos) return d;
+    }
+  };
+  const char* ends[] = {".\n", ".\r\n", "\n", ").\n", ". % c\n", ".x\n", ")\n", ""};  // the last joins lines
+  std::string out;
+  for (int l = 0; l < lines; ++l) {
+    const int k = pick(mostly_clean ? 100 : 20);
+    const char* end = mostly_clean ? ends[pick(10) != 0 ? 0 : pick(7)] : ends[pick(8)];
+    if (k < 4 || l < lines / 8) {
+      std::string n = pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))];
+      if (pick(3) == 0) n += std::to_string(pick(1000));
+      const bool closed = pick(15) != 0;
+      if (closed) declared.push_back(n);
+      out += "arg(" + n + (closed ? ")" : "") + end;
+    } else if (k < 8) {
+      // The last four may name an undeclared argument.
+      const char* junk[] = {"% comment\n", "\n", " arg(a).\n", "arg (a).\n", "ARG(a).\n", "arg(\n", "at(a,b).\n",
+                            "attack(a,b).\n", "att(a)b,c).\n", "att(", "att(a\n", "att(,).\n"};
+      out += junk[pick(mostly_clean ? 8 : 12)];
+    } else {
+      const bool clean = mostly_clean || pick(4) != 0;
+      out += "att(" + (clean ? "" : blank()) + name() + (clean ? "" : blank()) + "," + (clean ? "" : blank()) +
+             name() + (clean ? "" : blank()) + (mostly_clean || pick(30) ? ")" : "") + end;
+    }
+  }
+  if (pick(3) == 0 && !out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+void expect_reads_as_reference(const std::string& text, bool through_input_layer) {
+  const apx_reference::Result want = apx_reference::read(text);
+  AAF aaf;
+  std::optional<std::string> bad;
+  if (through_input_layer) {
+    const auto buf = open_bytes(text);
+    std::istream in(buf.get());
+    bad = parseAPX(aaf, in);
+  } else {
+    std::istringstream in(text);
+    bad = parseAPX(aaf, in);
+  }
+  ASSERT_EQ(names_of(aaf), want.names);
+  ASSERT_EQ(attack_ids(aaf), want.attacks);
+  ASSERT_EQ(bad, want.undeclared);
+}
+
+}  // namespace
+
+// The block reader against the line-at-a-time reference: many small texts
+// of every kind of line, and large ones whose lines cross the reader's
+// blocks, some longer than a block.
+TEST(ParseApx, ReadsAsTheReference) {
+  std::mt19937 rng(11);
+  for (int k = 0; k < 3000; ++k) {
+    SCOPED_TRACE(k);
+    expect_reads_as_reference(random_apx(rng, 1 + static_cast<int>(rng() % 60), k % 2 == 0), k % 3 == 0);
+  }
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    std::string text = random_apx(rng, 40000, true);
+    if (k >= 3) {
+      // A declaration and a comment longer than a block in the middle.
+      const size_t at = text.find('\n', text.size() / 2) + 1;
+      text.insert(at, "arg(" + std::string(300000, 'z') + ").\n% " + std::string(200000, 'c') + "\n");
+      text += "att(" + std::string(300000, 'z') + ",a).\n";
+    }
+    expect_reads_as_reference(text, k % 2 == 0);
+  }
 }
 
 TEST(ParseTgf, AcceptedLanguage) {

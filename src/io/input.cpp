@@ -151,19 +151,29 @@ class Memory : public Raw {
   size_t at = 0;
 };
 
-// Line ends in p[0 .. n), eight bytes a step: a byte is a line end when it
-// is zero after the xor, which the carry-free test below finds exactly.
+// Line ends in p[0 .. n), sixteen bytes a step: each step subtracts the
+// comparison's all-ones bytes from byte counters, which are summed before
+// they could wrap.
 long long line_ends(const char* p, size_t n) {
-  constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7full, NL = 0x0a0a0a0a0a0a0a0aull;
+  typedef unsigned char Bytes __attribute__((vector_size(16)));
+  const auto byte_sum = [](uint64_t x) {
+    x = (x & 0x00ff00ff00ff00ffull) + ((x >> 8) & 0x00ff00ff00ff00ffull);
+    return static_cast<long long>((x * 0x0001000100010001ull) >> 48);
+  };
+  const Bytes nl = {'\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n',
+                    '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n'};
   long long count = 0;
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    const uint64_t x = w ^ NL;
-    const uint64_t nonzero = ((x & LOW7) + LOW7) | x;
-    // One high bit per line end; their sum, gathered in the top byte.
-    count += static_cast<long long>((((~nonzero & ~LOW7) >> 7) * 0x0101010101010101ull) >> 56);
+  while (i + 16 <= n) {
+    Bytes counts = {};
+    for (int steps = 0; steps < 255 && i + 16 <= n; ++steps, i += 16) {
+      Bytes w;
+      std::memcpy(&w, p + i, 16);
+      counts -= reinterpret_cast<Bytes>(w == nl);
+    }
+    uint64_t half[2];
+    std::memcpy(half, &counts, 16);
+    count += byte_sum(half[0]) + byte_sum(half[1]);
   }
   for (; i < n; ++i) count += p[i] == '\n';
   return count;
@@ -217,6 +227,25 @@ class PlainBuf : public GuardedBuf {
     setg(data.data(), data.data(), data.data() + k);
     handed(*raw, data.data(), k);
     return k == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
+  }
+
+  // A read of a block or more goes from the source straight into the
+  // caller's memory (the readers ask for whole blocks): the bytes are not
+  // copied twice.
+  std::streamsize xsgetn(char* s, std::streamsize n) override {
+    std::streamsize done = std::min<std::streamsize>(n, egptr() - gptr());
+    if (done > 0) {
+      std::memcpy(s, gptr(), static_cast<size_t>(done));
+      gbump(static_cast<int>(done));
+    }
+    while (n - done >= static_cast<std::streamsize>(data.size())) {
+      const size_t k = raw->read_some(s + done, static_cast<size_t>(n - done));
+      if (k == 0) return done;
+      pos += static_cast<long long>(k);
+      handed(*raw, s + done, k);
+      done += static_cast<std::streamsize>(k);
+    }
+    return done < n ? done + std::streambuf::xsgetn(s + done, n - done) : done;
   }
 
   pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {

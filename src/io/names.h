@@ -2,12 +2,15 @@
 // addressing over a flat array of 16-byte slots that hold short names
 // themselves, so that a lookup costs one cache line, not three (slot, name
 // end, name bytes); longer names are compared in the framework's name pool.
+// A reader that scans names a word at a time builds their keys and hashes
+// from those words (short_key), and hands them in.
 // The APX and TGF readers keep one while they read, the library's
 // Framework while it is built by calls.
 #pragma once
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -96,11 +99,44 @@ class ZeroedArray {
   std::vector<T> small;
 };
 
+// Eight bytes from p as a little-endian word on every host, so that a
+// word's low byte is the first of them.
+inline uint64_t load_le(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  return w;
+}
+
 class NameTable {
  public:
   explicit NameTable(AAF& target) : aaf(target), indexed(target.arg_count()), slots(1024) {}
 
-  static uint64_t hash(std::string_view s) {
+  // A slot's 12 bytes after the id: a name of up to INLINE bytes is its
+  // bytes, zero padded, and its length (equal keys are equal names); a
+  // longer one is its hash and LONG, its bytes compared in the pool.
+  static constexpr size_t INLINE = 11;
+  struct Key {
+    uint64_t a = 0;  // name bytes 0-7, or the hash
+    uint32_t b = 0;  // low byte: the length or LONG; then name bytes 8-10
+  };
+
+  // The key of a name of `len` <= INLINE bytes whose first 16 bytes (any
+  // bytes past the name) are w0 and w1 (load_le).
+  static Key short_key(uint64_t w0, uint64_t w1, size_t len) {
+    return Key{w0 & FIRST[len], static_cast<uint32_t>(len | (w1 & SECOND[len]) << 8)};
+  }
+  static Key long_key(uint64_t h) { return Key{h, LONG}; }
+  // A short name's hash is its key's, mixed.
+  static uint64_t mix(const Key& k) {
+    uint64_t h = (k.a ^ k.b * 0x9e3779b97f4a7c15ull) * 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 29);
+  }
+  static uint64_t long_hash(std::string_view s) {
     // Eight bytes a step, each step mixed by one multiplication.
     const uint64_t K = 0x9e3779b97f4a7c15ull;
     uint64_t h = s.size() * K;
@@ -120,19 +156,30 @@ class NameTable {
     h *= 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 32);
   }
+  static uint64_t hash(std::string_view s) {
+    return s.size() <= INLINE ? mix(key_of(s, 0)) : long_hash(s);
+  }
+  // `h` is hash(label); a short name's key needs none.
+  static Key key_of(std::string_view label, uint64_t h) {
+    if (label.size() > INLINE) return long_key(h);
+    char k[16] = {};
+    if (!label.empty()) std::memcpy(k, label.data(), label.size());
+    return short_key(load_le(k), load_le(k + 8), label.size());
+  }
 
-  void prefetch(uint64_t h) const { __builtin_prefetch(&slots[h & (slots.size() - 1)]); }
+  void prefetch(uint64_t h) const { __builtin_prefetch(&slots[home(h)]); }
 
   // Declarations only append to the framework; the first lookup after them
   // puts them in the table in one pass, the table sized for all of them
   // (files declare their arguments first: the table is made once, at its
-  // size, with no rehashing).
+  // size, with no rehashing). That pass hashes each name, once.
   void declare(std::string_view label) { aaf.add_arg(label); }
 
   // The id of exactly `label`, -1 when it was never declared.
   arg_t exact(std::string_view label) {
     settle();
-    return lookup(label, hash(label));
+    const uint64_t h = hash(label);
+    return lookup(label, key_of(label, h), h);
   }
 
   // Exact name first; failing that, the name without surrounding blanks, tabs
@@ -140,149 +187,152 @@ class NameTable {
   arg_t find(std::string_view label) { return find(label, hash(label)); }
   arg_t find(std::string_view label, uint64_t h) {
     settle();
-    arg_t id = lookup(label, h);
-    if (id < 0) {
-      const size_t b = label.find_first_not_of(" \t\r");
-      if (b == std::string_view::npos) return -1;
-      const size_t e = label.find_last_not_of(" \t\r");
-      if (b == 0 && e + 1 == label.size()) return -1;
-      const std::string_view t = label.substr(b, e - b + 1);
-      id = lookup(t, hash(t));
-    }
-    return id;
+    return find_settled(label, key_of(label, h), h);
+  }
+  // The same with the key at hand, once settle() has run since the last
+  // declaration.
+  arg_t find_settled(std::string_view label, const Key& k, uint64_t h) const {
+    const arg_t id = lookup(label, k, h);
+    return id >= 0 ? id : trimmed(label);
   }
 
   // Appends the attack; on an unknown name returns it (the first one) instead.
   std::optional<std::string> attack(std::string_view from, std::string_view to) {
-    return attack(from, hash(from), to, hash(to));
-  }
-  std::optional<std::string> attack(std::string_view from, uint64_t hf, std::string_view to, uint64_t ht) {
-    const arg_t x = find(from, hf);
+    const arg_t x = find(from);
     if (x < 0) return std::string(from);
-    const arg_t y = find(to, ht);
+    const arg_t y = find(to);
     if (y < 0) return std::string(to);
     aaf.atts.push_back(Attack{x, y});
     return std::nullopt;
   }
 
- private:
-  static constexpr size_t INLINE = 11;
-  struct Slot {
-    uint32_t id1 = 0;  // id + 1; 0: empty
-    uint8_t len = 0;   // the name's length when inline, else LONG
-    char text[INLINE] = {};  // the name, or the low hash bits of a longer one
-  };
-  static constexpr uint8_t LONG = 0xff;
-  static_assert(sizeof(Slot) == 16 && offsetof(Slot, text) == 5, "one slot: id, then 12 key bytes");
-
-  static void fill(Slot& s, std::string_view label, uint64_t h) {
-    const Key k = key_of(label, h);
-    std::memcpy(&s.len, &k.a, 8);
-    std::memcpy(reinterpret_cast<char*>(&s.len) + 8, &k.b, 4);
-  }
-
-  // A slot's bytes after the id: the length and the inline text, zero
-  // padded, or LONG and the hash; equal keys are equal short names.
-  struct Key {
-    uint64_t a = 0;
-    uint32_t b = 0;
-  };
-  static Key key_of(std::string_view label, uint64_t h) {
-    char k[12] = {};
-    if (label.size() <= INLINE) {
-      k[0] = static_cast<char>(label.size());
-      if (!label.empty()) std::memcpy(k + 1, label.data(), label.size());
-    } else {
-      k[0] = static_cast<char>(LONG);
-      std::memcpy(k + 1, &h, sizeof h);
-    }
-    Key key;
-    std::memcpy(&key.a, k, 8);
-    std::memcpy(&key.b, k + 8, 4);
-    return key;
-  }
-  static Key key_of(const Slot& s) {
-    Key key;
-    std::memcpy(&key.a, &s.len, 8);
-    std::memcpy(&key.b, reinterpret_cast<const char*>(&s.len) + 8, 4);
-    return key;
-  }
-
-  bool holds(const Slot& s, std::string_view label, const Key& k) const {
-    const Key t = key_of(s);
-    if (t.a != k.a || t.b != k.b) return false;
-    return label.size() <= INLINE || aaf.name(s.id1 - 1) == label;
-  }
-
-  // The slot holding `label`, or the empty slot where it belongs.
-  Slot& probe(std::string_view label, uint64_t h) {
-    const Key k = key_of(label, h);
-    const size_t mask = slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      Slot& s = slots[i];
-      if (s.id1 == 0 || holds(s, label, k)) return s;
-    }
-  }
-
-  arg_t lookup(std::string_view label, uint64_t h) const {
-    const Key k = key_of(label, h);
-    const size_t mask = slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots[i];
-      if (s.id1 == 0) return -1;
-      if (holds(s, label, k)) return static_cast<arg_t>(s.id1 - 1);
-    }
-  }
-
   // The declarations since the last lookup into the table, in order, so
-  // that a repeated name ends with its latest id; each slot is fetched a few
-  // names ahead.
+  // that a repeated name ends with its latest id; each name is keyed and
+  // its slot fetched a few names ahead.
   void settle() {
     const arg_t n = aaf.arg_count();
     if (indexed == n) return;
-    size_t size = slots.size();
-    while (2 * (used + static_cast<size_t>(n - indexed) + 1) > size) size *= 2;
-    if (size != slots.size()) grow(size);
-    constexpr arg_t AHEAD = 8;
-    uint64_t ring[AHEAD];
-    const auto start = [&](arg_t id) {
-      ring[id % AHEAD] = hash(aaf.name(id));
-      prefetch(ring[id % AHEAD]);
+    const size_t fresh = static_cast<size_t>(n - indexed);
+    // Made once at its size when the names come at once; by doubling when
+    // they come a few at a time between lookups.
+    const size_t need = 2 * (used + fresh + 1);
+    if (need > slots.size()) grow(std::max(need, 2 * slots.size()));
+    constexpr size_t AHEAD = 32;  // 16 and 48 did as well or worse at 3.2M names
+    struct Ahead {
+      Key k;
+      uint64_t h;
+    } ahead[AHEAD];
+    // A short name with 16 bytes of the pool from its start is keyed from
+    // the pool's words in place.
+    const std::string_view last = aaf.name(n - 1);
+    const char* const pool_end = last.data() + last.size();
+    const auto start = [&](size_t i) __attribute__((always_inline)) {
+      const std::string_view label = aaf.name(indexed + static_cast<arg_t>(i));
+      Ahead& a = ahead[i % AHEAD];
+      if (label.size() <= INLINE && pool_end - label.data() >= 16) {
+        a.k = short_key(load_le(label.data()), load_le(label.data() + 8), label.size());
+        a.h = mix(a.k);
+      } else {
+        a.h = hash(label);
+        a.k = key_of(label, a.h);
+      }
+      prefetch(a.h);
     };
-    for (arg_t id = indexed; id < n && id < indexed + AHEAD; ++id) start(id);
-    for (arg_t id = indexed; id < n; ++id) {
-      const uint64_t h = ring[id % AHEAD];
-      if (id + AHEAD < n) start(id + AHEAD);
-      const std::string_view label = aaf.name(id);
-      Slot& s = probe(label, h);
+    for (size_t i = 0; i < fresh && i < AHEAD; ++i) start(i);
+    for (size_t i = 0; i < fresh; ++i) {
+      const Ahead a = ahead[i % AHEAD];
+      if (i + AHEAD < fresh) start(i + AHEAD);
+      const arg_t id = indexed + static_cast<arg_t>(i);
+      Slot& s = probe(aaf.name(id), a.k, a.h);
       if (s.id1 == 0) {
         ++used;
-        fill(s, label, h);
+        s.a = a.k.a;
+        s.b = a.k.b;
       }
       s.id1 = static_cast<uint32_t>(id) + 1;
     }
     indexed = n;
   }
 
+ private:
+  static constexpr uint32_t LONG = 0xff;
+  // The bytes of a name's first and second word that are its own, by length.
+  static constexpr uint64_t FIRST[INLINE + 1] = {0,
+                                                 0xff,
+                                                 0xffff,
+                                                 0xffffff,
+                                                 0xffffffff,
+                                                 0xffffffffff,
+                                                 0xffffffffffff,
+                                                 0xffffffffffffff,
+                                                 ~uint64_t{0},
+                                                 ~uint64_t{0},
+                                                 ~uint64_t{0},
+                                                 ~uint64_t{0}};
+  static constexpr uint64_t SECOND[INLINE + 1] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xffff, 0xffffff};
+  struct Slot {
+    uint32_t id1 = 0;  // id + 1; 0: empty
+    uint32_t b = 0;    // the key
+    uint64_t a = 0;
+  };
+  static_assert(sizeof(Slot) == 16, "one slot: id and key in 16 bytes");
+
+  bool holds(const Slot& s, std::string_view label, const Key& k) const {
+    if (s.a != k.a || s.b != k.b) return false;
+    return label.size() <= INLINE || aaf.name(s.id1 - 1) == label;
+  }
+
+  // The name without surrounding blanks, tabs and carriage returns; -1 when
+  // that is the name itself or nothing. Rare: kept out of the lookups' way.
+  __attribute__((noinline, cold)) arg_t trimmed(std::string_view label) const {
+    const size_t b = label.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return -1;
+    const size_t e = label.find_last_not_of(" \t\r");
+    if (b == 0 && e + 1 == label.size()) return -1;
+    const std::string_view t = label.substr(b, e - b + 1);
+    const uint64_t th = hash(t);
+    return lookup(t, key_of(t, th), th);
+  }
+
+  // Where a hash's probe starts: the hash scaled to the table (any size, no
+  // power of two), and the slot after i.
+  size_t home(uint64_t h) const {
+    return static_cast<size_t>((static_cast<unsigned __int128>(h) * slots.size()) >> 64);
+  }
+  size_t after(size_t i) const { return i + 1 == slots.size() ? 0 : i + 1; }
+
+  // The slot holding `label`, or the empty slot where it belongs.
+  Slot& probe(std::string_view label, const Key& k, uint64_t h) {
+    for (size_t i = home(h);; i = after(i)) {
+      Slot& s = slots[i];
+      if (s.id1 == 0 || holds(s, label, k)) return s;
+    }
+  }
+
+  arg_t lookup(std::string_view label, const Key& k, uint64_t h) const {
+    for (size_t i = home(h);; i = after(i)) {
+      const Slot& s = slots[i];
+      if (s.id1 == 0) return -1;
+      if (holds(s, label, k)) return static_cast<arg_t>(s.id1 - 1);
+    }
+  }
+
   void grow(size_t size) {
     ZeroedArray<Slot> old(size);
     old.swap(slots);
-    const size_t mask = slots.size() - 1;
     for (const Slot& s : old) {
       if (s.id1 == 0) continue;
-      // The slot alone gives the hash: the short name, or the long one's hash.
-      uint64_t h;
-      if (s.len == LONG) std::memcpy(&h, s.text, sizeof h);
-      else h = hash(std::string_view(s.text, s.len));
-      size_t i = h & mask;
-      while (slots[i].id1 != 0) i = (i + 1) & mask;
+      // The key alone gives the hash: a short name's, or the long one's own.
+      const uint64_t h = s.b == LONG ? s.a : mix(Key{s.a, s.b});
+      size_t i = home(h);
+      while (slots[i].id1 != 0) i = after(i);
       slots[i] = s;
     }
   }
 
   AAF& aaf;
   arg_t indexed;  // ids below this are in the table
-  ZeroedArray<Slot> slots;  // power-of-two size, at most half full
+  ZeroedArray<Slot> slots;  // at most half full
   size_t used = 0;
 };
 
