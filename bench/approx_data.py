@@ -9,21 +9,31 @@ TASKS = ["DC-CO", "DC-PR", "DS-PR", "DC-ST", "DS-ST", "DC-SST", "DS-SST",
          "DC-STG", "DS-STG", "DC-ID"]
 
 
+# The columns of src/approx/features.h; the last two, whether the argument
+# is in some admissible set and whether one attacks it (1 yes, -1 no), are 0
+# (not known) in the tables; older tables, without them, read as 0 too.
+FEATURE_CNT = 24
+ADMISSIBLE_COLUMN = FEATURE_CNT - 2
+ATTACKED_COLUMN = FEATURE_CNT - 1
+
+
 def read_features(path):
     """{name: (grounded label, [features])}, column names, walk_stable,
     {name: the model's guess} (when the table has that column)."""
     rows, stable, model_p = {}, False, {}
     with open(path) as f:
         head = f.readline().rstrip("\n").split("\t")
+        cnt = head.index("p_yes") - 2 if "p_yes" in head else len(head) - 2
         for line in f:
             if line.startswith("#"):
                 stable = stable or "stable extension" in line
                 continue
             p = line.rstrip("\n").split("\t")
-            rows[p[0]] = (p[1], [float(x) for x in p[2:24]])
-            if len(p) > 25:
-                model_p[p[0]] = p[25] == "1"
-    return rows, head[2:24], stable, model_p
+            feats = [float(x) for x in p[2:2 + cnt]]
+            rows[p[0]] = (p[1], feats + [0.0] * (FEATURE_CNT - len(feats)))
+            if len(p) > 3 + cnt:
+                model_p[p[0]] = p[3 + cnt] == "1"
+    return rows, head[2:2 + cnt], stable, model_p
 
 
 def read_labels(path):
@@ -65,6 +75,27 @@ def stable_decides(task, in_ext, label):
     if s in ("ST", "SST", "STG"):
         return True if label == "IN" else False if label == "OUT" else None
     return None
+
+
+def admissible_decides(task, in_some):
+    """What being in some admissible set (or not) settles, as deadline.cpp."""
+    p, s = task.split("-")
+    ds = p == "DS"
+    if in_some:
+        return True if not ds and s in ("CO", "PR") else None
+    if s == "STG" or (s == "ST" and ds):
+        return None
+    return False
+
+
+def attacked_decides(task, attacked):
+    """What some admissible set's attacking the argument (or none's)
+    settles, as deadline.cpp."""
+    p, s = task.split("-")
+    ds = p == "DS"
+    if attacked:
+        return False if (ds and s in ("PR", "CO")) or s in ("ID", "GR") else None
+    return True if ds and s == "ST" else None
 
 
 def exact_rule(task, label, all_decided, walk_stable, walk_in):

@@ -3,7 +3,7 @@
 exactly, guessed, right, and the grounded baseline's right (IN gives YES,
 anything else NO).
 
-usage: approx_table.py TARVIND --gen GENDIR [--hard TSV --hardfw DIR]
+usage: approx_table.py TARVIND --gen GENDIR [--hard TSV --hardfw DIR --hard-budget S]
                        [--shared SHAREDDIR --bench BENCHDIR] [--budget S]
                        [--sample K] [--jobs J] [--cache DIR]
 
@@ -14,7 +14,9 @@ Three parts:
   (tarvind --approx-features, the guess column), as --approx-engine off
   answers;
 - hard, guesser alone: the rows of the hard table (approx_labels.py) whose
-  exact run needed 5 s or more, frameworks in DIR;
+  exact run needed 5 s or more, frameworks in DIR, asked through the binary
+  with --approx HARD_BUDGET --approx-engine off (the grounded labelling,
+  the walk, the admissible probe and the model);
 - shared, --approx BUDGET: every argument of SHAREDDIR (approx_collect.py
   --shared on BENCHDIR). The exact rules decide some arguments outright
   (counted right: the unit tests hold them to the brute-force enumerator);
@@ -27,6 +29,7 @@ import os
 import random
 import subprocess
 import sys
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -88,6 +91,7 @@ def main():
     ap.add_argument("--holdout", default="attacked")
     ap.add_argument("--hard")
     ap.add_argument("--hardfw", default="/tmp/approx_frameworks")
+    ap.add_argument("--hard-budget", type=float, default=10.0)
     ap.add_argument("--shared")
     ap.add_argument("--bench", default="/work/shared/benchmarks")
     ap.add_argument("--budget", type=float, default=1.0)
@@ -116,14 +120,28 @@ def main():
              (" ".join(map(str, a.test_seeds)), a.holdout), out)
 
     if a.hard:
+        # Through the binary, as the fallback runs: grounded labelling, walk,
+        # the admissible probe and the model, no exact engine.
+        qs = [q for q in D.hard_questions(a.hard, None) if q[5] >= 5]
+
+        def ask_hard(q):
+            fam, name, task, arg, yes, _ = q
+            path = os.path.join(a.hardfw, name + ".i23")
+            t0 = time.time()
+            r = subprocess.run([a.tarvind, "-p", task, "-f", path, "-a", arg, "--approx", str(a.hard_budget),
+                                "--approx-engine", "off", "-d", "1"], capture_output=True, text=True)
+            wall = time.time() - t0
+            lab = model_table(a.tarvind, path, task, a.cache)[0][arg][0]
+            return q, r.stdout.strip() == "YES", "approx: exact" in r.stderr, lab, wall
+
         out = collections.defaultdict(lambda: [0] * 5)
-        for fam, name, task, arg, yes, secs in D.hard_questions(a.hard, None):
-            if secs < 5:
-                continue
-            table = model_table(a.tarvind, os.path.join(a.hardfw, name + ".i23"), task, a.cache)
-            ans, exact = answer_offline(table, arg, task)
-            row(out, (fam, task), yes, ans, exact, table[0][arg][0])
-        show("Hard generated questions (exact engine 5 s or more), guesser alone", out)
+        slowest = 0.0
+        with ThreadPoolExecutor(a.jobs) as pool:
+            for (fam, name, task, arg, yes, _), ans, exact, lab, wall in pool.map(ask_hard, qs):
+                row(out, (fam, task), yes, ans, exact, lab)
+                slowest = max(slowest, wall)
+        show("Hard generated questions (exact engine 5 s or more), guesser alone "
+             "(--approx %g --approx-engine off; slowest run %.2f s)" % (a.hard_budget, slowest), out)
 
     if a.shared:
         paths = {}

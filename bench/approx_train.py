@@ -3,10 +3,10 @@
 over the feature table, on the questions the exact rules leave open, and
 writes them to src/approx/model.inc (the solver compiles them in).
 
-usage: /usr/bin/python3 approx_train.py GENDIR [--seed S] [--test-seeds 5 6]
-                                        [--valid-seeds 4] [--holdout FAMILY] [-o FILE]
+usage: /usr/bin/python3 approx_train.py GENDIR... [--seed S] [--test-seeds 5 6]
+                                        [--valid-seeds 4 104] [--holdout FAMILY] [-o FILE]
 
-GENDIR is approx_collect.py --generated's directory. Frameworks of the test
+Each GENDIR is an approx_collect.py --generated or --large directory. Frameworks of the test
 seeds and of the held-out family stay out of training (approx_table.py
 evaluates on them); those of the validation seeds choose each task's cut. Needs scikit-learn (Debian's python3-sklearn), for
 training only; the same data and seed give the same weights.
@@ -24,25 +24,48 @@ import approx_data as D  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def dataset(gendir, keep):
-    """{task: (X, y)} over the open questions of the frameworks `keep` takes."""
+def probe_views(task, f, in_some, attacked):
+    """The rows the solver may see for a question: each probe's answer
+    known (1 yes, -1 no) or not (0), leaving out what the probes settle."""
+    out = []
+    for i in ([0.0] if in_some is None else [0.0, 1.0 if in_some else -1.0]):
+        if i and D.admissible_decides(task, i > 0) is not None:
+            continue
+        for h in ([0.0] if attacked is None else [0.0, 1.0 if attacked else -1.0]):
+            if h and D.attacked_decides(task, h > 0) is not None:
+                continue
+            out.append(f[:D.ADMISSIBLE_COLUMN] + [i, h])
+    return out
+
+
+def dataset(gendirs, keep):
+    """{task: (X, y)} over the open questions of the frameworks `keep` takes,
+    each in every view of the probes (probe_views) that the labels allow:
+    the DC-CO labels say whether the argument is in some admissible set,
+    the attacked labels (approx_collect.py) whether one attacks it."""
     xs = {t: [] for t in D.TASKS}
     ys = {t: [] for t in D.TASKS}
-    for name, fpath in D.frameworks(gendir):
-        if not keep(name):
-            continue
-        rows, _, stable, _ = D.read_features(fpath)
-        all_decided = all(lab != "UNDEC" for lab, _ in rows.values())
-        for task in D.TASKS:
-            lpath = os.path.join(gendir, "%s.%s.labels" % (name, task))
-            if not os.path.exists(lpath):
+    for gendir in gendirs:
+        for name, fpath in D.frameworks(gendir):
+            if not keep(name):
                 continue
-            for arg, yes in D.read_labels(lpath).items():
-                lab, f = rows[arg]
-                if D.exact_rule(task, lab, all_decided, stable, f[13] > 0.5) is not None:
+            rows, _, stable, _ = D.read_features(fpath)
+            all_decided = all(lab != "UNDEC" for lab, _ in rows.values())
+            probes = []
+            for what in ("DC-CO", "attacked"):
+                path = os.path.join(gendir, "%s.%s.labels" % (name, what))
+                probes.append(D.read_labels(path) if os.path.exists(path) else {})
+            for task in D.TASKS:
+                lpath = os.path.join(gendir, "%s.%s.labels" % (name, task))
+                if not os.path.exists(lpath):
                     continue
-                xs[task].append(f)
-                ys[task].append(yes)
+                for arg, yes in D.read_labels(lpath).items():
+                    lab, f = rows[arg]
+                    if D.exact_rule(task, lab, all_decided, stable, f[13] > 0.5) is not None:
+                        continue
+                    for x in probe_views(task, f, probes[0].get(arg), probes[1].get(arg)):
+                        xs[task].append(x)
+                        ys[task].append(yes)
     return {t: (np.array(xs[t]), np.array(ys[t])) for t in D.TASKS}
 
 
@@ -104,10 +127,10 @@ def choose_cut(got, valid):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("gendir")
+    ap.add_argument("gendir", nargs="+")
     ap.add_argument("--seed", type=int, default=34)
     ap.add_argument("--test-seeds", type=int, nargs="*", default=[5, 6])
-    ap.add_argument("--valid-seeds", type=int, nargs="*", default=[4])
+    ap.add_argument("--valid-seeds", type=int, nargs="*", default=[4, 104])
     ap.add_argument("--holdout", default="attacked")
     ap.add_argument("--trees", type=int, default=60)
     ap.add_argument("--depth", type=int, default=3)
