@@ -98,6 +98,28 @@ def attacked_decides(task, attacked):
     return True if ds and s == "ST" else None
 
 
+def probe_rule(task, arg, probes):
+    """What the solver's probes settle, from the labels in `probes` (DC-CO:
+    in some admissible set; attacked: attacked by one; DC-ST, DS-ST: the
+    stable answers, for stage questions); None when they leave it open."""
+    if arg in probes.get("DC-CO", {}):
+        d = admissible_decides(task, probes["DC-CO"][arg])
+        if d is not None:
+            return d
+    if arg in probes.get("attacked", {}):
+        d = attacked_decides(task, probes["attacked"][arg])
+        if d is not None:
+            return d
+    p, s = task.split("-")
+    st = probes.get(p + "-ST", {})
+    if s == "STG" and arg in st:
+        if st[arg] != (p == "DS"):
+            return st[arg]
+        if any(probes.get("DC-ST", {}).values()):  # a stable extension exists
+            return st[arg]
+    return None
+
+
 def exact_rule(task, label, all_decided, walk_stable, walk_in):
     d = grounded_decides(task, label, all_decided)
     if d is None and walk_stable:

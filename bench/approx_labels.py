@@ -5,7 +5,7 @@ argument, answer, seconds). Runs a few solvers at a time; rows already in
 the table are skipped.
 
 usage: approx_labels.py TARVIND [--jobs J] [--limit S] [--per-task K]
-                        [--out FILE] [--workdir DIR] [--single]
+                        [--out FILE] [--workdir DIR] [--single [--sizes N...]]
 
 The frameworks: bench/families.py regular3 at 15k arguments and
 bench/gen.py random ones (250 arguments, 10 attacks each). Per framework
@@ -37,8 +37,10 @@ FRAMEWORKS = [("regular3", 15000, range(1, 5)), ("random", 250, range(1, 5))]
 # --single: the range of regular3 (20k to 50k arguments), where -a '*'
 # rarely finishes: each question alone, within --limit (seeds apart from
 # the training ones, 101 and on).
-SINGLE = [("regular3", 20000, range(6, 10)), ("regular3", 30000, range(4, 7)),
+SINGLE = [("regular3", 20000, range(6, 12)), ("regular3", 30000, range(4, 9)),
           ("regular3", 40000, range(1, 4)), ("regular3", 50000, range(1, 3))]
+# --single --sizes 20000 30000 keeps to those sizes (at 40k and 50k most
+# questions outlast a minute).
 
 
 def generate(family, n, seed, workdir):
@@ -101,6 +103,7 @@ def main():
     ap.add_argument("--out", default=os.path.join(HERE, "approx_hard_labels.tsv"))
     ap.add_argument("--workdir", default="/tmp/approx_frameworks")
     ap.add_argument("--single", action="store_true")
+    ap.add_argument("--sizes", type=int, nargs="*")
     a = ap.parse_args()
     os.makedirs(a.workdir, exist_ok=True)
     done = set()
@@ -115,6 +118,8 @@ def main():
             f.write("family\tn\tseed\ttask\targument\tanswer\tseconds\n")
     jobs = []
     for family, n, seeds in SINGLE if a.single else FRAMEWORKS:
+        if a.sizes and n not in a.sizes:
+            continue
         for seed in seeds:
             path = generate(family, n, seed, a.workdir)
             undec = undecided(*read_i23(path))

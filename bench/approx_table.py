@@ -10,9 +10,11 @@ usage: approx_table.py TARVIND --gen GENDIR [--hard TSV --hardfw DIR --hard-budg
 Three parts:
 - generated, guesser alone: every argument of the frameworks training left
   out (approx_train.py's test seeds and held-out family) in GENDIR
-  (approx_collect.py --generated); the exact rules, else the model's guess
-  (tarvind --approx-features, the guess column), as --approx-engine off
-  answers;
+  (approx_collect.py --generated); the exact rules, the probes' decisions
+  (from the framework's DC-CO, attacked, DC-ST and DS-ST labels: what the
+  probes answer when they finish, as they do on these small frameworks),
+  else the model's guess (tarvind --approx-features, the guess column, made
+  with the probe columns unknown);
 - hard, guesser alone: the rows of the hard table (approx_labels.py) whose
   exact run needed 5 s or more, frameworks in DIR, asked through the binary
   with --approx HARD_BUDGET --approx-engine off (the grounded labelling,
@@ -48,12 +50,17 @@ def model_table(tarvind, path, task, cache):
     return D.read_features(out)
 
 
-def answer_offline(table, arg, task):
-    """(answer, exact) as the guesser alone gives it."""
+def answer_offline(table, arg, task, probes=None):
+    """(answer, exact) as the guesser alone gives it. With `probes` (the
+    framework's labels: DC-CO, attacked, DC-ST, DS-ST), the probes'
+    decisions as the solver takes them when they finish; the guess itself
+    is the table's, made with the probe columns unknown."""
     rows, _, stable, p_yes = table
     lab, f = rows[arg]
     all_decided = all(l != "UNDEC" for l, _ in rows.values())
     d = D.exact_rule(task, lab, all_decided, stable, f[13] > 0.5)
+    if d is None and probes:
+        d = D.probe_rule(task, arg, probes)
     return (d, True) if d is not None else (p_yes[arg], False)
 
 
@@ -108,13 +115,18 @@ def main():
                 continue
             path = os.path.join(a.gen, name + ".apx")
             fam = D.family_of(name) + (" (held out)" if D.family_of(name) == a.holdout else "")
+            probes = {}
+            for what in ("DC-CO", "attacked", "DC-ST", "DS-ST"):
+                ppath = os.path.join(a.gen, "%s.%s.labels" % (name, what))
+                if os.path.exists(ppath):
+                    probes[what] = D.read_labels(ppath)
             for task in D.TASKS:
                 lpath = os.path.join(a.gen, "%s.%s.labels" % (name, task))
                 if not os.path.exists(lpath):
                     continue
                 table = model_table(a.tarvind, path, task, a.cache)
                 for arg, yes in D.read_labels(lpath).items():
-                    ans, exact = answer_offline(table, arg, task)
+                    ans, exact = answer_offline(table, arg, task, probes)
                     row(out, (fam, task), yes, ans, exact, table[0][arg][0])
         show("Generated frameworks left out of training, guesser alone (seeds %s; family %s)" %
              (" ".join(map(str, a.test_seeds)), a.holdout), out)
