@@ -4,6 +4,8 @@ as src/approx/deadline.cpp), shared by approx_train.py and approx_table.py."""
 import csv
 import glob
 import os
+import re
+import struct
 
 TASKS = ["DC-CO", "DC-PR", "DS-PR", "DC-ST", "DS-ST", "DC-SST", "DS-SST",
          "DC-STG", "DS-STG", "DC-ID"]
@@ -153,3 +155,40 @@ def hard_questions(tsv, featdir):
             name = "%s_%s_%s" % (row["family"], row["n"], row["seed"])
             yield row["family"] + row["n"], name, row["task"], row["argument"], \
                 row["answer"] == "YES", float(row["seconds"])
+
+
+def f32(x):
+    return struct.unpack("f", struct.pack("f", float(x)))[0]
+
+
+def load_model(path):
+    """src/approx/model.inc as {task: (bias, weights, [tree roots], cut)}
+    and the node list, to guess as guesser.cpp does (float comparisons)."""
+    text = open(path).read()
+    num = r"(-?[0-9.]+(?:e[-+]?[0-9]+)?)f"
+    nodes = [(int(m[0]), f32(m[1]), int(m[2]), int(m[3]), float(m[4])) for m in
+             re.findall(r"\{(-?\d+), %s, (-?\d+), (-?\d+), %s\}," % (num, num), text)]
+    roots = [int(x) for x in re.search(r"TREE_ROOTS\[\] = \{([^}]*)\}", text).group(1).split(",")]
+    models = {}
+    for m in re.finditer(r'\{"([A-Z]+-[A-Z]+)", %s, \{([^}]*)\}, (\d+), (\d+), %s\},' % (num, num), text):
+        w = [float(x.rstrip("f")) for x in m.group(3).split(",") if x.strip()]
+        first, cnt = int(m.group(4)), int(m.group(5))
+        models[m.group(1)] = (float(m.group(2)), w, roots[first:first + cnt], float(m.group(6)))
+    return models, nodes
+
+
+def model_guess(model, task, x):
+    """The model's YES or NO on the feature row x (DS-ID asks DC-ID)."""
+    models, nodes = model
+    if task.endswith("-ID"):
+        task = "DC-ID"
+    if task not in models:
+        return False
+    bias, w, roots, cut = models[task]
+    z = bias + sum(wi * xi for wi, xi in zip(w, x))
+    x = [f32(v) for v in x]
+    for n in roots:
+        while nodes[n][0] >= 0:
+            n = nodes[n][2] if x[nodes[n][0]] <= nodes[n][1] else nodes[n][3]
+        z += nodes[n][4]
+    return z >= cut

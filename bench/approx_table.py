@@ -13,8 +13,8 @@ Three parts:
   (approx_collect.py --generated); the exact rules, the probes' decisions
   (from the framework's DC-CO, attacked, DC-ST and DS-ST labels: what the
   probes answer when they finish, as they do on these small frameworks),
-  else the model's guess (tarvind --approx-features, the guess column, made
-  with the probe columns unknown);
+  else the model's guess with the probes' columns (the model read from
+  --model, src/approx/model.inc, and evaluated as guesser.cpp does);
 - hard, guesser alone: the rows of the hard table (approx_labels.py) whose
   exact run needed 5 s or more, frameworks in DIR, asked through the binary
   with --approx HARD_BUDGET --approx-engine off (the grounded labelling,
@@ -50,17 +50,23 @@ def model_table(tarvind, path, task, cache):
     return D.read_features(out)
 
 
-def answer_offline(table, arg, task, probes=None):
+def answer_offline(table, arg, task, probes=None, model=None):
     """(answer, exact) as the guesser alone gives it. With `probes` (the
-    framework's labels: DC-CO, attacked, DC-ST, DS-ST), the probes'
-    decisions as the solver takes them when they finish; the guess itself
-    is the table's, made with the probe columns unknown."""
+    framework's labels: DC-CO, attacked, DC-ST, DS-ST) and `model`
+    (D.load_model), the probes' answers as the solver has them when they
+    finish: what they settle, else the model's guess with their columns."""
     rows, _, stable, p_yes = table
     lab, f = rows[arg]
     all_decided = all(l != "UNDEC" for l, _ in rows.values())
     d = D.exact_rule(task, lab, all_decided, stable, f[13] > 0.5)
     if d is None and probes:
         d = D.probe_rule(task, arg, probes)
+        if d is None and model:
+            x = list(f)
+            for col, what in ((D.ADMISSIBLE_COLUMN, "DC-CO"), (D.ATTACKED_COLUMN, "attacked")):
+                if arg in probes.get(what, {}):
+                    x[col] = 1.0 if probes[what][arg] else -1.0
+            return D.model_guess(model, task, x), False
     return (d, True) if d is not None else (p_yes[arg], False)
 
 
@@ -105,10 +111,13 @@ def main():
     ap.add_argument("--sample", type=int, default=4)
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--cache", default="/tmp/approx_table_cache")
+    ap.add_argument("--model", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src",
+                                                    "approx", "model.inc"))
     a = ap.parse_args()
     os.makedirs(a.cache, exist_ok=True)
 
     if a.gen:
+        model = D.load_model(a.model)
         out = collections.defaultdict(lambda: [0] * 5)
         for name, _ in D.frameworks(a.gen):
             if D.seed_of(name) not in a.test_seeds and D.family_of(name) != a.holdout:
@@ -126,7 +135,7 @@ def main():
                     continue
                 table = model_table(a.tarvind, path, task, a.cache)
                 for arg, yes in D.read_labels(lpath).items():
-                    ans, exact = answer_offline(table, arg, task, probes)
+                    ans, exact = answer_offline(table, arg, task, probes, model)
                     row(out, (fam, task), yes, ans, exact, table[0][arg][0])
         show("Generated frameworks left out of training, guesser alone (seeds %s; family %s)" %
              (" ".join(map(str, a.test_seeds)), a.holdout), out)

@@ -203,11 +203,15 @@ ApproxAnswer answer_by_deadline(const AttackRelation& ar, Task task, arg_t arg,
     // attacked by, some admissible set tell the sceptical and semi-stable
     // answers as no cheap column does, and settle several tasks outright.
     // With the engine on, DC-CO and DC-PR are the first question itself
-    // (the engine asks it), and the second tells them little.
+    // (the engine asks it), and the second tells them little; stage
+    // questions leave the time to the engine (on the shared benchmarks'
+    // stb and ws frameworks it finishes where the probes' share made it
+    // miss).
     const bool ds = task.problem == Problem::DS;
+    const bool stage = task.semantics == Semantics::STG;
     const bool credulous_admissible =
         !ds && (task.semantics == Semantics::CO || task.semantics == Semantics::PR);
-    if (cfg.admissible_probes && !(cfg.exact_engine && credulous_admissible) &&
+    if (cfg.admissible_probes && !(cfg.exact_engine && (credulous_admissible || stage)) &&
         ar.arg_cnt + static_cast<std::int64_t>(ar.attack_cnt()) <= PROBE_MAX_SIZE) {
       const auto probe = [&](bool (*ask)(const AttackRelation&, arg_t), double until) -> std::optional<bool> {
         try {
@@ -225,17 +229,15 @@ ApproxAnswer answer_by_deadline(const AttackRelation& ar, Task task, arg_t arg,
         return true;
       };
       // Stage questions keep a share for the stable probe below.
-      const bool stage = task.semantics == Semantics::STG;
       const std::optional<bool> in =
-          probe(in_some_admissible, cfg.exact_engine ? (stage ? 0.3 : 0.35) : (stage ? 0.4 : 0.55));
+          probe(in_some_admissible, cfg.exact_engine ? 0.35 : (stage ? 0.4 : 0.55));
       if (in && settled(admissible_decides(task, *in))) return a;
-      const std::optional<bool> hit =
-          probe(attacked_by_admissible, cfg.exact_engine ? (stage ? 0.4 : 0.45) : (stage ? 0.55 : 0.9));
+      const std::optional<bool> hit = probe(attacked_by_admissible, cfg.exact_engine ? 0.45 : (stage ? 0.55 : 0.9));
       if (hit && settled(attacked_decides(task, *hit))) return a;
       if (stage) {
         try {
           StopScope scope;
-          scope.set_deadline(at(cfg.exact_engine ? 0.5 : 0.9));
+          scope.set_deadline(at(0.9));
           if (settled(stage_by_stable(ar, arg, ds))) {
             a.source = ApproxSource::STABLE;
             publish();
