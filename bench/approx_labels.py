@@ -34,7 +34,7 @@ TASKS = ["DC-CO", "DC-PR", "DS-PR", "DC-ST", "DS-ST", "DC-SST", "DS-SST",
 # (family, n, seeds): regular3 defeats the exact engines from about 20k
 # arguments (15k: more of them finish within the limit).
 FRAMEWORKS = [("regular3", 15000, range(1, 5)), ("random", 250, range(1, 5))]
-# --single: the range of regular3 (20k to 50k arguments), where -a '*'
+# --single: regular3 at 20k to 50k arguments (3 attacks each), where -a '*'
 # rarely finishes: each question alone, within --limit (seeds apart from
 # the training ones, 101 and on).
 SINGLE = [("regular3", 20000, range(6, 12)), ("regular3", 30000, range(4, 9)),

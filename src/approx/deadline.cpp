@@ -232,7 +232,8 @@ ApproxAnswer answer_by_deadline(const AttackRelation& ar, Task task, arg_t arg,
       const std::optional<bool> in =
           probe(in_some_admissible, cfg.exact_engine ? 0.35 : (stage ? 0.4 : 0.55));
       if (in && settled(admissible_decides(task, *in))) return a;
-      const std::optional<bool> hit = probe(attacked_by_admissible, cfg.exact_engine ? 0.45 : (stage ? 0.55 : 0.9));
+      const std::optional<bool> hit =
+          probe(attacked_by_admissible, cfg.exact_engine ? 0.45 : (stage ? 0.55 : 0.9));
       if (hit && settled(attacked_decides(task, *hit))) return a;
       if (stage) {
         try {
