@@ -6,6 +6,7 @@ the table are skipped.
 
 usage: approx_labels.py TARVIND [--jobs J] [--limit S] [--per-task K]
                         [--out FILE] [--workdir DIR] [--single [--sizes N...]]
+                        [--tasks TASK...]
 
 The frameworks: bench/families.py regular3 at 15k arguments and
 bench/gen.py random ones (250 arguments, 10 attacks each). Per framework
@@ -104,6 +105,7 @@ def main():
     ap.add_argument("--workdir", default="/tmp/approx_frameworks")
     ap.add_argument("--single", action="store_true")
     ap.add_argument("--sizes", type=int, nargs="*")
+    ap.add_argument("--tasks", nargs="*", help="only these tasks (the others' draws are kept)")
     a = ap.parse_args()
     os.makedirs(a.workdir, exist_ok=True)
     done = set()
@@ -126,6 +128,8 @@ def main():
             rng = random.Random("%s/%d/%d" % (family, n, seed))
             for task in TASKS:
                 args = rng.sample(undec, min(a.per_task, len(undec)))
+                if a.tasks and task not in a.tasks:
+                    continue
                 keys = [(family, str(n), str(seed), task, str(arg)) for arg in args]
                 if any(k not in done for k in keys):
                     jobs.append((keys, path))

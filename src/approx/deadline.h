@@ -38,7 +38,7 @@ struct ApproxAnswer {
 
 struct ApproxConfig {
   double seconds = 1;        // wall time from the call
-  bool exact_engine = true;  // off: grounded labelling, walk and model only
+  bool exact_engine = true;  // off: grounded labelling, walk, probes and model only
   std::int64_t walk_ticks_per_size = 20;
   // Ask whether the argument is in some admissible set, and whether some
   // admissible set attacks it (two credulous complete SAT calls, bounded by
