@@ -5,7 +5,8 @@ argument, answer, seconds). Runs a few solvers at a time; rows already in
 the table are skipped.
 
 usage: approx_labels.py TARVIND [--jobs J] [--limit S] [--per-task K]
-                        [--out FILE] [--workdir DIR]
+                        [--out FILE] [--workdir DIR] [--single [--sizes N...]]
+                        [--tasks TASK...]
 
 The frameworks: bench/families.py regular3 at 15k arguments and
 bench/gen.py random ones (250 arguments, 10 attacks each). Per framework
@@ -14,6 +15,10 @@ the grounded labelling leaves undecided, drawn from a seed per framework,
 are asked one by one with a 5 s limit: seconds is that run's time, 5.00
 when it did not finish (a hard question). The same command asks the same
 questions.
+
+With --single, regular3 at 20k to 50k arguments (SINGLE): K undecided
+arguments per framework and task, each asked alone within --limit; seconds
+is that run's time, and the answer TO when it did not finish.
 """
 import argparse
 import os
@@ -30,6 +35,13 @@ TASKS = ["DC-CO", "DC-PR", "DS-PR", "DC-ST", "DS-ST", "DC-SST", "DS-SST",
 # (family, n, seeds): regular3 defeats the exact engines from about 20k
 # arguments (15k: more of them finish within the limit).
 FRAMEWORKS = [("regular3", 15000, range(1, 5)), ("random", 250, range(1, 5))]
+# --single: regular3 at 20k to 50k arguments (3 attacks each), where -a '*'
+# rarely finishes: each question alone, within --limit (seeds apart from
+# the training ones, 101 and on).
+SINGLE = [("regular3", 20000, range(6, 12)), ("regular3", 30000, range(4, 9)),
+          ("regular3", 40000, range(1, 4)), ("regular3", 50000, range(1, 3))]
+# --single --sizes 20000 30000 keeps to those sizes (at 40k and 50k most
+# questions outlast a minute).
 
 
 def generate(family, n, seed, workdir):
@@ -91,6 +103,9 @@ def main():
     ap.add_argument("--per-task", type=int, default=12)
     ap.add_argument("--out", default=os.path.join(HERE, "approx_hard_labels.tsv"))
     ap.add_argument("--workdir", default="/tmp/approx_frameworks")
+    ap.add_argument("--single", action="store_true")
+    ap.add_argument("--sizes", type=int, nargs="*")
+    ap.add_argument("--tasks", nargs="*", help="only these tasks (the others' draws are kept)")
     a = ap.parse_args()
     os.makedirs(a.workdir, exist_ok=True)
     done = set()
@@ -104,19 +119,40 @@ def main():
         with open(a.out, "w") as f:
             f.write("family\tn\tseed\ttask\targument\tanswer\tseconds\n")
     jobs = []
-    for family, n, seeds in FRAMEWORKS:
+    for family, n, seeds in SINGLE if a.single else FRAMEWORKS:
+        if a.sizes and n not in a.sizes:
+            continue
         for seed in seeds:
             path = generate(family, n, seed, a.workdir)
             undec = undecided(*read_i23(path))
             rng = random.Random("%s/%d/%d" % (family, n, seed))
             for task in TASKS:
                 args = rng.sample(undec, min(a.per_task, len(undec)))
+                if a.tasks and task not in a.tasks:
+                    continue
                 keys = [(family, str(n), str(seed), task, str(arg)) for arg in args]
                 if any(k not in done for k in keys):
                     jobs.append((keys, path))
     # Interleave frameworks and tasks, so that a stopped run has a bit of each.
     random.Random(0).shuffle(jobs)
     lock = threading.Lock()
+
+    def run_single(job):
+        keys, path = job
+        for key in keys:
+            if key in done:
+                continue
+            t0 = time.time()
+            try:
+                r = subprocess.run([a.tarvind, "-p", key[3], "-f", path, "-a", key[4]],
+                                   capture_output=True, text=True, timeout=a.limit)
+                answer, secs = r.stdout.split("\n")[0].strip(), time.time() - t0
+                if answer not in ("YES", "NO"):
+                    continue
+            except subprocess.TimeoutExpired:
+                answer, secs = "TO", a.limit
+            with lock, open(a.out, "a") as f:
+                f.write("\t".join(key) + "\t%s\t%.2f\n" % (answer, secs))
 
     def run(job):
         keys, path = job
@@ -140,7 +176,7 @@ def main():
                 f.write("\t".join(key) + "\t%s\t%.2f\n" % (answers[key[4]], secs))
 
     with ThreadPoolExecutor(a.jobs) as pool:
-        list(pool.map(run, jobs))
+        list(pool.map(run_single if a.single else run, jobs))
 
 
 if __name__ == "__main__":

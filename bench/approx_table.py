@@ -3,18 +3,22 @@
 exactly, guessed, right, and the grounded baseline's right (IN gives YES,
 anything else NO).
 
-usage: approx_table.py TARVIND --gen GENDIR [--hard TSV --hardfw DIR]
+usage: approx_table.py TARVIND --gen GENDIR [--hard TSV --hardfw DIR --hard-budget S]
                        [--shared SHAREDDIR --bench BENCHDIR] [--budget S]
                        [--sample K] [--jobs J] [--cache DIR]
 
 Three parts:
 - generated, guesser alone: every argument of the frameworks training left
   out (approx_train.py's test seeds and held-out family) in GENDIR
-  (approx_collect.py --generated); the exact rules, else the model's guess
-  (tarvind --approx-features, the guess column), as --approx-engine off
-  answers;
+  (approx_collect.py --generated); the exact rules, the probes' decisions
+  (from the framework's DC-CO, attacked, DC-ST and DS-ST labels: what the
+  probes answer when they finish, as they do on these small frameworks),
+  else the model's guess with the probes' columns (the model read from
+  --model, src/approx/model.inc, and evaluated as guesser.cpp does);
 - hard, guesser alone: the rows of the hard table (approx_labels.py) whose
-  exact run needed 5 s or more, frameworks in DIR;
+  exact run needed 5 s or more, frameworks in DIR, asked through the binary
+  with --approx HARD_BUDGET --approx-engine off (the grounded labelling,
+  the walk, the admissible probe and the model);
 - shared, --approx BUDGET: every argument of SHAREDDIR (approx_collect.py
   --shared on BENCHDIR). The exact rules decide some arguments outright
   (counted right: the unit tests hold them to the brute-force enumerator);
@@ -27,6 +31,7 @@ import os
 import random
 import subprocess
 import sys
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,12 +50,23 @@ def model_table(tarvind, path, task, cache):
     return D.read_features(out)
 
 
-def answer_offline(table, arg, task):
-    """(answer, exact) as the guesser alone gives it."""
+def answer_offline(table, arg, task, probes=None, model=None):
+    """(answer, exact) as the guesser alone gives it. With `probes` (the
+    framework's labels: DC-CO, attacked, DC-ST, DS-ST) and `model`
+    (D.load_model), the probes' answers as the solver has them when they
+    finish: what they settle, else the model's guess with their columns."""
     rows, _, stable, p_yes = table
     lab, f = rows[arg]
     all_decided = all(l != "UNDEC" for l, _ in rows.values())
     d = D.exact_rule(task, lab, all_decided, stable, f[13] > 0.5)
+    if d is None and probes:
+        d = D.probe_rule(task, arg, probes)
+        if d is None and model:
+            x = list(f)
+            for col, what in ((D.ADMISSIBLE_COLUMN, "DC-CO"), (D.ATTACKED_COLUMN, "attacked")):
+                if arg in probes.get(what, {}):
+                    x[col] = 1.0 if probes[what][arg] else -1.0
+            return D.model_guess(model, task, x), False
     return (d, True) if d is not None else (p_yes[arg], False)
 
 
@@ -88,42 +104,65 @@ def main():
     ap.add_argument("--holdout", default="attacked")
     ap.add_argument("--hard")
     ap.add_argument("--hardfw", default="/tmp/approx_frameworks")
+    ap.add_argument("--hard-budget", type=float, default=10.0)
     ap.add_argument("--shared")
     ap.add_argument("--bench", default="/work/shared/benchmarks")
     ap.add_argument("--budget", type=float, default=1.0)
     ap.add_argument("--sample", type=int, default=4)
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--cache", default="/tmp/approx_table_cache")
+    ap.add_argument("--model", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src",
+                                                    "approx", "model.inc"))
     a = ap.parse_args()
     os.makedirs(a.cache, exist_ok=True)
 
     if a.gen:
+        model = D.load_model(a.model)
         out = collections.defaultdict(lambda: [0] * 5)
         for name, _ in D.frameworks(a.gen):
             if D.seed_of(name) not in a.test_seeds and D.family_of(name) != a.holdout:
                 continue
             path = os.path.join(a.gen, name + ".apx")
             fam = D.family_of(name) + (" (held out)" if D.family_of(name) == a.holdout else "")
+            probes = {}
+            for what in ("DC-CO", "attacked", "DC-ST", "DS-ST"):
+                ppath = os.path.join(a.gen, "%s.%s.labels" % (name, what))
+                if os.path.exists(ppath):
+                    probes[what] = D.read_labels(ppath)
             for task in D.TASKS:
                 lpath = os.path.join(a.gen, "%s.%s.labels" % (name, task))
                 if not os.path.exists(lpath):
                     continue
                 table = model_table(a.tarvind, path, task, a.cache)
                 for arg, yes in D.read_labels(lpath).items():
-                    ans, exact = answer_offline(table, arg, task)
+                    ans, exact = answer_offline(table, arg, task, probes, model)
                     row(out, (fam, task), yes, ans, exact, table[0][arg][0])
         show("Generated frameworks left out of training, guesser alone (seeds %s; family %s)" %
              (" ".join(map(str, a.test_seeds)), a.holdout), out)
 
     if a.hard:
+        # Through the binary, as the fallback runs: grounded labelling, walk,
+        # the admissible probe and the model, no exact engine.
+        qs = [q for q in D.hard_questions(a.hard, None) if q[5] >= 5]
+
+        def ask_hard(q):
+            fam, name, task, arg, yes, _ = q
+            path = os.path.join(a.hardfw, name + ".i23")
+            t0 = time.time()
+            r = subprocess.run([a.tarvind, "-p", task, "-f", path, "-a", arg, "--approx", str(a.hard_budget),
+                                "--approx-engine", "off", "-d", "1"], capture_output=True, text=True)
+            wall = time.time() - t0
+            lab = model_table(a.tarvind, path, task, a.cache)[0][arg][0]
+            return q, r.stdout.strip() == "YES", "approx: exact" in r.stderr, lab, wall
+
         out = collections.defaultdict(lambda: [0] * 5)
-        for fam, name, task, arg, yes, secs in D.hard_questions(a.hard, None):
-            if secs < 5:
-                continue
-            table = model_table(a.tarvind, os.path.join(a.hardfw, name + ".i23"), task, a.cache)
-            ans, exact = answer_offline(table, arg, task)
-            row(out, (fam, task), yes, ans, exact, table[0][arg][0])
-        show("Hard generated questions (exact engine 5 s or more), guesser alone", out)
+        slowest = 0.0
+        with ThreadPoolExecutor(a.jobs) as pool:
+            for (fam, name, task, arg, yes, _), ans, exact, lab, wall in pool.map(ask_hard, qs):
+                row(out, (fam, task), yes, ans, exact, lab)
+                slowest = max(slowest, wall)
+        show("Hard generated questions (exact engine 5 s or more), guesser alone "
+             "(--approx %g --approx-engine off; slowest run %.2f s)" % (a.hard_budget, slowest), out)
 
     if a.shared:
         paths = {}

@@ -124,6 +124,50 @@ TEST(Approx, ExactClaimsAndGroundedDecisionsMatchBruteForce) {
   }
 }
 
+// The admissible probes: what being in, or attacked by, some admissible set
+// settles holds on every small framework (self-attacks and repeated attacks
+// included), and so do the answers the probes give with the walk off.
+TEST(Approx, AdmissibleProbesSettleOnlyWhatTheyProve) {
+  std::mt19937 rng(3401);
+  int settled = 0;
+  for (int round = 0; round < 200 / SCALE; ++round) {
+    const heur::Framework f = oracle::random_framework(rng, 9, 2);
+    const Expected e = oracle::brute_force(f.aaf);
+    for (arg_t a = 0; a < f.ar->arg_cnt; ++a) {
+      // Every admissible set lies in a complete one that attacks all it attacks.
+      bool in_some = false, attacked = false;
+      for (const extension_t& x : e.co) {
+        in_some = in_some || std::find(x.begin(), x.end(), a) != x.end();
+        for (const arg_t b : f.ar->attacker_set(a))
+          attacked = attacked || std::find(x.begin(), x.end(), b) != x.end();
+      }
+      for (const Semantics s : APPROX_SEMANTICS)
+        for (const Problem p : {Problem::DC, Problem::DS}) {
+          const Task t{p, s};
+          const bool want = expected_answer(e, t, a);
+          SCOPED_TRACE(std::string(name_of(p)) + "-" + name_of(s) + " of " + std::to_string(a) + " on " +
+                       oracle::describe(f.aaf));
+          if (const auto d = admissible_decides(t, in_some)) {
+            EXPECT_EQ(*d, want) << "in some: " << in_some;
+          }
+          if (const auto d = attacked_decides(t, attacked)) {
+            EXPECT_EQ(*d, want) << "attacked: " << attacked;
+          }
+          ApproxConfig probes_only;
+          probes_only.seconds = 5;
+          probes_only.exact_engine = false;
+          probes_only.walk_ticks_per_size = 0;
+          const ApproxAnswer g = answer_by_deadline(*f.ar, t, a, probes_only);
+          if (g.exact) {
+            EXPECT_EQ(g.yes, want) << g.describe();
+          }
+          settled += g.source == ApproxSource::ADMISSIBLE;
+        }
+    }
+  }
+  EXPECT_GT(settled, 100);
+}
+
 // Exactly 3 attacks per argument, drawn from a seed: at 20k arguments the
 // ideal and semi-stable questions of undecided arguments take the exact
 // engine a minute or more.

@@ -1,5 +1,6 @@
 #include "approx/deadline.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -18,7 +19,11 @@ std::string ApproxAnswer::describe() const {
       return what + "from the grounded labelling's label (no time for the features)";
     case ApproxSource::GROUNDED: return what + "from the grounded labelling";
     case ApproxSource::WALK: return what + "from a stable extension the walk found";
+    case ApproxSource::ADMISSIBLE:
+      return what + "from whether some admissible set holds or attacks the argument (SAT)";
     case ApproxSource::ENGINE: return what + "from the SAT engine";
+    case ApproxSource::STABLE:
+      return what + "from the stable extensions (SAT; one exists, so they are the stage ones)";
     case ApproxSource::MODEL: {
       char p_text[32];
       std::snprintf(p_text, sizeof p_text, "%.3f", p);
@@ -75,6 +80,76 @@ std::optional<bool> stable_decides(Task task, bool in_extension, label_t label) 
   return std::nullopt;
 }
 
+std::optional<bool> admissible_decides(Task task, bool in_some_admissible) {
+  const bool ds = task.problem == Problem::DS;
+  const Semantics s = task.semantics;
+  if (in_some_admissible) {
+    if (!ds && (s == Semantics::CO || s == Semantics::PR)) return true;
+    return std::nullopt;
+  }
+  // Stage extensions need not be admissible; there may be no stable one.
+  if (s == Semantics::STG || (s == Semantics::ST && ds)) return std::nullopt;
+  return false;
+}
+
+std::optional<bool> attacked_decides(Task task, bool attacked_by_admissible) {
+  const bool ds = task.problem == Problem::DS;
+  const Semantics s = task.semantics;
+  if (attacked_by_admissible) {
+    // The admissible set grows into a preferred extension without the
+    // argument, and the ideal extension lies in every preferred one.
+    if ((ds && (s == Semantics::PR || s == Semantics::CO)) || s == Semantics::ID || s == Semantics::GR)
+      return false;
+    return std::nullopt;
+  }
+  // A stable extension attacks every argument it misses.
+  if (ds && s == Semantics::ST) return true;
+  return std::nullopt;
+}
+
+namespace {
+
+// Past this many arguments plus attacks the probe's encoding alone would
+// take a large share of a short budget; the hard random frameworks (3
+// attacks per argument up to 50k arguments) stay below.
+constexpr std::int64_t PROBE_MAX_SIZE = 250000;
+
+// Whether `arg` is in some admissible set.
+bool in_some_admissible(const AttackRelation& ar, arg_t arg) {
+  SatConfig sc;
+  sc.witnesses = false;
+  SatSolver solver(Semantics::CO, sc);
+  return solver.acceptance(ar, arg, false).yes;
+}
+
+// Whether some admissible set attacks `arg`: whether a fresh argument that
+// `arg` alone attacks is in some admissible set.
+bool attacked_by_admissible(const AttackRelation& ar, arg_t arg) {
+  std::vector<std::pair<arg_t, arg_t>> atts;
+  atts.reserve(ar.attack_cnt() + 1);
+  for (arg_t a = 0; a < ar.arg_cnt; ++a)
+    for (const arg_t b : ar.attacked_set(a)) atts.emplace_back(a, b);
+  atts.emplace_back(arg, ar.arg_cnt);
+  const AttackRelation with(ar.arg_cnt + 1, atts);
+  return in_some_admissible(with, ar.arg_cnt);
+}
+
+// For a stage question: the stable answer when it carries over, that is
+// when a stable extension exists (the stage extensions are then the stable
+// ones); nothing when there is none.
+std::optional<bool> stage_by_stable(const AttackRelation& ar, arg_t arg, bool ds) {
+  SatConfig sc;
+  sc.witnesses = false;
+  SatSolver solver(Semantics::ST, sc);
+  const bool yes = solver.acceptance(ar, arg, ds).yes;
+  // DC YES: a stable extension holds it; DS NO: one misses it.
+  if (yes != ds) return yes;
+  if (!solver.extensions(ar, 1).extensions.empty()) return yes;
+  return std::nullopt;
+}
+
+}  // namespace
+
 ApproxAnswer answer_by_deadline(const AttackRelation& ar, Task task, arg_t arg,
                                 const ApproxConfig& cfg, ApproxBest* best) {
   const auto t0 = StopClock::now();
@@ -119,9 +194,67 @@ ApproxAnswer answer_by_deadline(const AttackRelation& ar, Task task, arg_t arg,
         publish();
         return a;
       }
-    const Guess g = guess(task, table.row(arg));
+    float row[FEATURE_CNT];
+    std::copy(table.row(arg), table.row(arg) + FEATURE_CNT, row);
+    Guess g = guess(task, row);
     a = ApproxAnswer{g.yes, false, ApproxSource::MODEL, g.p};
     publish();
+    // On random frameworks whether the argument is in, and whether it is
+    // attacked by, some admissible set tell the sceptical and semi-stable
+    // answers as no cheap column does, and settle several tasks outright.
+    // With the engine on, DC-CO and DC-PR are the first question itself
+    // (the engine asks it), and the second tells them little; stage
+    // questions leave the time to the engine (on the shared benchmarks'
+    // stb and ws frameworks it finishes where the probes' share made it
+    // miss).
+    const bool ds = task.problem == Problem::DS;
+    const bool stage = task.semantics == Semantics::STG;
+    const bool credulous_admissible =
+        !ds && (task.semantics == Semantics::CO || task.semantics == Semantics::PR);
+    if (cfg.admissible_probes && !(cfg.exact_engine && (credulous_admissible || stage)) &&
+        ar.arg_cnt + static_cast<std::int64_t>(ar.attack_cnt()) <= PROBE_MAX_SIZE) {
+      const auto probe = [&](bool (*ask)(const AttackRelation&, arg_t), double until) -> std::optional<bool> {
+        try {
+          StopScope scope;
+          scope.set_deadline(at(until));
+          return ask(ar, arg);
+        } catch (const Interrupted&) {
+          return std::nullopt;
+        }
+      };
+      const auto settled = [&](std::optional<bool> d) {
+        if (!d) return false;
+        a = ApproxAnswer{*d, true, ApproxSource::ADMISSIBLE};
+        publish();
+        return true;
+      };
+      // Stage questions keep a share for the stable probe below.
+      const std::optional<bool> in =
+          probe(in_some_admissible, cfg.exact_engine ? 0.35 : (stage ? 0.4 : 0.55));
+      if (in && settled(admissible_decides(task, *in))) return a;
+      const std::optional<bool> hit =
+          probe(attacked_by_admissible, cfg.exact_engine ? 0.45 : (stage ? 0.55 : 0.9));
+      if (hit && settled(attacked_decides(task, *hit))) return a;
+      if (stage) {
+        try {
+          StopScope scope;
+          scope.set_deadline(at(0.9));
+          if (settled(stage_by_stable(ar, arg, ds))) {
+            a.source = ApproxSource::STABLE;
+            publish();
+            return a;
+          }
+        } catch (const Interrupted&) {
+        }
+      }
+      if (in) row[ADMISSIBLE_COLUMN] = *in ? 1.0f : -1.0f;
+      if (hit) row[ATTACKED_COLUMN] = *hit ? 1.0f : -1.0f;
+      if (in || hit) {
+        g = guess(task, row);
+        a = ApproxAnswer{g.yes, false, ApproxSource::MODEL, g.p};
+        publish();
+      }
+    }
   }
   if (!cfg.exact_engine) return a;
   try {

@@ -21,6 +21,8 @@ enum class ApproxSource {
   BASELINE,  // the grounded labelling's guess: IN gives YES, else NO
   GROUNDED,  // the grounded labelling decides it
   WALK,      // a stable extension the walk found decides it
+  ADMISSIBLE,  // whether the argument is in, or attacked by, some admissible set decides it
+  STABLE,      // a stage question's stable answer, a stable extension existing
   ENGINE,    // the SAT engine finished
   MODEL,     // the guesser's model
 };
@@ -36,8 +38,12 @@ struct ApproxAnswer {
 
 struct ApproxConfig {
   double seconds = 1;        // wall time from the call
-  bool exact_engine = true;  // off: grounded labelling, walk and model only
+  bool exact_engine = true;  // off: grounded labelling, walk, probes and model only
   std::int64_t walk_ticks_per_size = 20;
+  // Ask whether the argument is in some admissible set, and whether some
+  // admissible set attacks it (two credulous complete SAT calls, bounded by
+  // the deadline), and for stage questions the stable one, before guessing.
+  bool admissible_probes = true;
   int threads = 1;           // the exact engine's racers (portfolio)
 };
 
@@ -67,6 +73,13 @@ std::optional<bool> grounded_decides(Task task, label_t label, bool all_decided)
 // the argument's grounded label (a stable extension's existence makes ST,
 // SST and STG follow the grounded labelling).
 std::optional<bool> stable_decides(Task task, bool in_extension, label_t label);
+
+// What the argument's being in some admissible set settles (a preferred and
+// a semi-stable extension always exist; every extension of CO, PR, ST, SST
+// and ID is admissible).
+std::optional<bool> admissible_decides(Task task, bool in_some_admissible);
+// What some admissible set's attacking the argument (or none's) settles.
+std::optional<bool> attacked_decides(Task task, bool attacked_by_admissible);
 
 // DC or DS of `arg` under CO, PR, ST, SST, STG, ID or GR by the deadline.
 // `best` (when given) always holds the best answer known so far. Ends

@@ -14,7 +14,7 @@ const char* const FEATURE_NAMES[FEATURE_CNT] = {
     "tgt_undec",       "att_self",       "mutual",          "hcat",          "att_hcat_mean",
     "att_log_in_mean", "log_in_undec",   "log_out_undec",   "walk_in",       "att_walk_in",
     "walk_unsat_frac", "log_n",          "log_density",     "undec_frac",    "defended_frac",
-    "walk_freq",       "att_walk_freq_max",
+    "walk_freq",       "att_walk_freq_max", "admissible",      "attacked_by_admissible",
 };
 
 namespace {

@@ -13,7 +13,13 @@
 
 namespace tarvind {
 
-inline constexpr int FEATURE_CNT = 22;
+inline constexpr int FEATURE_CNT = 24;
+// The last two columns say whether the argument is in some admissible set,
+// and whether some admissible set attacks it: 1 yes, -1 no, 0 not known.
+// The deadline logic fills them in for the question's argument from two
+// bounded SAT calls; the table leaves them 0.
+inline constexpr int ADMISSIBLE_COLUMN = FEATURE_CNT - 2;
+inline constexpr int ATTACKED_COLUMN = FEATURE_CNT - 1;
 // Column names, as the training script's table heads them.
 extern const char* const FEATURE_NAMES[FEATURE_CNT];
 
