@@ -4,6 +4,7 @@
 // semantics on frameworks too large for the brute force.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <set>
 #include <string>
@@ -36,21 +37,21 @@ bool derives(const ABAF& f, const extension_t& s, atom_t q) { return aba_oracle:
 // Every answer of one framework under one semantics: EE and SE on fresh
 // solvers, then DC and DS of every atom on one solver, as the library may
 // use it.
-void check_framework(const ABAF& f, const std::string& context) {
+void check_framework(const ABAF& f, const std::string& context, AbaSolver::Config cfg = {}) {
   const aba_oracle::Expected e = aba_oracle::brute_force(f);
   for (const Semantics sem : ABA) {
     Extensions gr;
     const Extensions& want = expected_of(e, sem, gr);
     SCOPED_TRACE(context + " " + name_of(sem) + "\n" + aba_oracle::to_text(f));
     {
-      AbaSolver s(f, sem);
+      AbaSolver s(f, sem, cfg);
       const Answer ee = s.extensions(0);
       const Extensions got(ee.extensions.begin(), ee.extensions.end());
       EXPECT_EQ(got, want);
       EXPECT_EQ(got.size(), ee.extensions.size()) << "an extension twice";
     }
     {
-      AbaSolver s(f, sem);
+      AbaSolver s(f, sem, cfg);
       const Answer se = s.extensions(1);
       ASSERT_LE(se.extensions.size(), 1u);
       EXPECT_EQ(se.extensions.empty(), want.empty());
@@ -58,7 +59,7 @@ void check_framework(const ABAF& f, const std::string& context) {
         EXPECT_TRUE(want.count(se.extensions[0])) << show(se.extensions[0]);
       }
     }
-    AbaSolver s(f, sem);
+    AbaSolver s(f, sem, cfg);
     for (atom_t q = 0; q < f.atom_cnt(); ++q)
       for (const bool sceptical : {false, true}) {
         SCOPED_TRACE(std::string(sceptical ? "DS " : "DC ") + std::to_string(q + 1));
@@ -76,14 +77,20 @@ void check_framework(const ABAF& f, const std::string& context) {
   }
 }
 
+// Lazy loop formulas only, and ranks on the looped atoms from the first
+// round on.
 TEST(Aba, EveryTaskAgreesWithTheBruteForce) {
-  std::mt19937 rng(20240611);
-  for (int round = 0; round < 400; ++round) {
-    const int atoms = 1 + round % 16;
-    const double share = 0.2 + 0.6 * ((round / 16) % 4) / 3.0;
-    const ABAF f = aba_oracle::random_framework(rng, atoms, share);
-    check_framework(f, "round " + std::to_string(round));
-    if (HasFailure()) break;
+  AbaSolver::Config ranked;
+  ranked.rank_after = 0;
+  for (const AbaSolver::Config& cfg : {AbaSolver::Config(), ranked}) {
+    std::mt19937 rng(20240611);
+    for (int round = 0; round < 400; ++round) {
+      const int atoms = 1 + round % 16;
+      const double share = 0.2 + 0.6 * ((round / 16) % 4) / 3.0;
+      const ABAF f = aba_oracle::random_framework(rng, atoms, share);
+      check_framework(f, "round " + std::to_string(round) + (cfg.rank_after ? "" : " ranked"), cfg);
+      if (HasFailure()) return;
+    }
   }
 }
 
@@ -112,6 +119,8 @@ TEST(Aba, CyclesAndEdgeCases) {
       {"assumptions only", 2, {0, 1}, {}, {}},
       {"contrary is another assumption", 2, {0, 1}, {{0, 1}, {1, 0}}, {}},
   };
+  AbaSolver::Config ranked;
+  ranked.rank_after = 0;
   for (const Case& c : cases) {
     ABAF f;
     f.reset(c.atoms);
@@ -119,6 +128,7 @@ TEST(Aba, CyclesAndEdgeCases) {
     for (const auto& [a, x] : c.contraries) f.set_contrary(a, x);
     for (const auto& r : c.rules) f.add_rule(r[0], r.data() + 1, static_cast<int>(r.size()) - 1);
     check_framework(f, c.name);
+    check_framework(f, std::string(c.name) + " ranked", ranked);
   }
   ABAF empty;
   empty.reset(0);
@@ -176,6 +186,55 @@ TEST(Aba, RelationsBetweenSemantics) {
       EXPECT_EQ(pr.acceptance(q, true).yes, all) << q + 1;
     }
   }
+}
+
+// The generator's shape (bench/aba_gen.py: a share of assumptions, every
+// other atom heading several rules of bodies drawn from all atoms), large
+// enough that loops recur: ranks from the first round and lazy loop
+// formulas alone give the same answers on every task and assumption.
+TEST(Aba, RanksAgreeWithLazyLoops) {
+  std::mt19937 rng(33);
+  AbaSolver::Config lazy, ranked;
+  lazy.statistics = ranked.statistics = true;
+  lazy.rank_after = INT64_MAX;
+  ranked.rank_after = 0;
+  std::int64_t ranked_atoms = 0;
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 60 + 20 * (round % 8);
+    const double ratio = round % 2 ? 0.3 : 0.2;
+    const int max_rules = 2 + round % 4, max_body = 2 + round % 3;
+    ABAF f;
+    f.reset(n);
+    const int k = static_cast<int>(ratio * n);
+    std::uniform_int_distribution<int> pick(0, n - 1);
+    for (atom_t a = 0; a < k; ++a) {
+      f.add_assumption(a);
+      f.set_contrary(a, pick(rng));
+    }
+    for (atom_t h = k; h < n; ++h)
+      for (int r = 0, rules = 1 + pick(rng) % max_rules; r < rules; ++r) {
+        std::vector<atom_t> body(1 + pick(rng) % max_body);
+        for (atom_t& b : body) b = pick(rng);
+        f.add_rule(h, body.data(), static_cast<int>(body.size()));
+      }
+    for (const Semantics sem : {Semantics::PR, Semantics::CO, Semantics::ST}) {
+      SCOPED_TRACE(name_of(sem));
+      AbaSolver a(f, sem, lazy), b(f, sem, ranked);
+      if (sem != Semantics::CO) {
+        const std::vector<extension_t> ea = a.extensions(0).extensions, eb = b.extensions(0).extensions;
+        EXPECT_EQ(std::set<extension_t>(ea.begin(), ea.end()), std::set<extension_t>(eb.begin(), eb.end()));
+      }
+      for (atom_t q = 0; q < k; ++q)
+        for (const bool sceptical : {false, true}) {
+          const Answer x = a.acceptance(q, sceptical), y = b.acceptance(q, sceptical);
+          EXPECT_EQ(x.yes, y.yes) << (sceptical ? "DS " : "DC ") << q + 1;
+          ranked_atoms = std::max(ranked_atoms, y.stats.get("ranked_atoms").value_or(0));
+        }
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(ranked_atoms, 0) << "no framework needed a loop formula";
 }
 
 }  // namespace

@@ -13,7 +13,11 @@
 // gets "an atom of C is true -> some rule of C with a body outside C is
 // true", a clause every least fixpoint satisfies. A model is taken only
 // when both copies hold their least fixpoint, so cyclic rules never let an
-// atom support itself.
+// atom support itself. Where loops recur (RANK_AFTER rounds), the atoms of
+// the loops found so far get binary ranks: a true atom among them needs a
+// rule whose body holds and whose body atoms among them in its cyclic part
+// rank lower, which no unfounded set inside them can satisfy; the ranks
+// cover more atoms each time the looped ones have grown by half.
 #pragma once
 
 #include <cstdint>
@@ -46,19 +50,28 @@ class AbaEncoding {
   // the loop formulas it broke (solve again under the same assumptions).
   bool founded(SatInstance& sat);
 
-  std::int64_t loop_rounds = 0, loop_clauses = 0;
+  std::int64_t loop_rounds = 0, loop_clauses = 0, ranked_atoms = 0;
+  // Rounds before the looped atoms get ranks: a few loop formulas are
+  // cheaper than ranks, but on frameworks whose loops recur each formula
+  // removes one self-supporting set of hundreds of atoms out of thousands
+  // (bench/aba_grid.sh: SE-PR 2,000-4,400 rounds, 17-48 s, at 5,000 atoms).
+  static constexpr std::int64_t RANK_AFTER = 10;
+  std::int64_t rank_after = RANK_AFTER;
 
  private:
   struct Copy {
     std::vector<int> lit;   // per atom
     std::vector<int> beta;  // per rule; 0 when the rule cannot fire or is not needed
     bool exact = false;     // completion and loop formulas
+    std::vector<char> looped;  // per atom: in a loop formula
+    int looped_cnt = 0, ranked_cnt = 0;
   };
 
   void build_copy(Copy& c, SatInstance& sat, const std::vector<char>& lower,
                   const std::vector<char>& upper, bool exact);
   bool founded_copy(Copy& c, SatInstance& sat);
   void add_loop(Copy& c, SatInstance& sat, const std::vector<atom_t>& part);
+  void rank(Copy& c, SatInstance& sat);
 
   const ABAF* fw = nullptr;
   std::vector<int> head_off, head_rules;  // rules with head p: head_rules[head_off[p] .. head_off[p+1])

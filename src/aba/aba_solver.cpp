@@ -42,7 +42,13 @@ void AbaSolver::prepare(Base base, bool fix_grounded) {
   }
   sat.reset();
   sat = std::make_unique<SatInstance>(cfg.statistics);
+  // The counts cover every encoding a question builds (a look for a stable
+  // set, then the admissible base).
+  earlier_rounds += enc.loop_rounds;
+  earlier_clauses += enc.loop_clauses;
+  earlier_ranked += enc.ranked_atoms;
   enc = AbaEncoding();
+  enc.rank_after = cfg.rank_after;
   enc.build(fw, *sat, base, fixed);
   excl = sat->new_var();
   known_pr.clear();
@@ -284,8 +290,9 @@ Answer AbaSolver::finish(Answer a) const {
     a.stats.add("sat_clauses", sat->clauses());
     a.stats.add("sat_conflicts", sat->conflicts());
   }
-  a.stats.add("loop_rounds", enc.loop_rounds);
-  a.stats.add("loop_clauses", enc.loop_clauses);
+  a.stats.add("loop_rounds", earlier_rounds + enc.loop_rounds);
+  a.stats.add("loop_clauses", earlier_clauses + enc.loop_clauses);
+  a.stats.add("ranked_atoms", earlier_ranked + enc.ranked_atoms);
   return a;
 }
 

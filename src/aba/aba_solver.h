@@ -34,6 +34,9 @@ class AbaSolver {
  public:
   struct Config {
     bool statistics = false;  // answers carry the solver's counts
+    // Loop rounds before the looped atoms get ranks (tests set 0 or a
+    // bound no run reaches, to try both ways).
+    std::int64_t rank_after = AbaEncoding::RANK_AFTER;
   };
 
   // Throws std::invalid_argument for a semantics aba_serves() refuses. The
@@ -82,6 +85,7 @@ class AbaSolver {
   std::unique_ptr<SatInstance> sat;
   AbaEncoding enc;
   std::optional<std::pair<Base, bool>> encoded;
+  std::int64_t earlier_rounds = 0, earlier_clauses = 0, earlier_ranked = 0;  // of encodings replaced
   int excl = 0;  // guards the clauses excluding subsets of known preferred sets
   std::vector<extension_t> known_pr;
   Set scratch;
