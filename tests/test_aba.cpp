@@ -188,6 +188,26 @@ TEST(Aba, RelationsBetweenSemantics) {
   }
 }
 
+// The generator's shape (bench/aba_gen.py): assumptions 0 .. k-1 with
+// random contraries, every other atom heading 1 .. max_rules rules of 1 ..
+// max_body atoms drawn from all atoms.
+ABAF generated(std::mt19937& rng, int n, int k, int max_rules, int max_body) {
+  ABAF f;
+  f.reset(n);
+  std::uniform_int_distribution<int> pick(0, n - 1);
+  for (atom_t a = 0; a < k; ++a) {
+    f.add_assumption(a);
+    f.set_contrary(a, pick(rng));
+  }
+  for (atom_t h = k; h < n; ++h)
+    for (int r = 0, rules = 1 + pick(rng) % max_rules; r < rules; ++r) {
+      std::vector<atom_t> body(1 + pick(rng) % max_body);
+      for (atom_t& b : body) b = pick(rng);
+      f.add_rule(h, body.data(), static_cast<int>(body.size()));
+    }
+  return f;
+}
+
 // The generator's shape (bench/aba_gen.py: a share of assumptions, every
 // other atom heading several rules of bodies drawn from all atoms), large
 // enough that loops recur: ranks from the first round and lazy loop
@@ -204,20 +224,8 @@ TEST(Aba, RanksAgreeWithLazyLoops) {
     const int n = 60 + 20 * (round % 8);
     const double ratio = round % 2 ? 0.3 : 0.2;
     const int max_rules = 2 + round % 4, max_body = 2 + round % 3;
-    ABAF f;
-    f.reset(n);
     const int k = static_cast<int>(ratio * n);
-    std::uniform_int_distribution<int> pick(0, n - 1);
-    for (atom_t a = 0; a < k; ++a) {
-      f.add_assumption(a);
-      f.set_contrary(a, pick(rng));
-    }
-    for (atom_t h = k; h < n; ++h)
-      for (int r = 0, rules = 1 + pick(rng) % max_rules; r < rules; ++r) {
-        std::vector<atom_t> body(1 + pick(rng) % max_body);
-        for (atom_t& b : body) b = pick(rng);
-        f.add_rule(h, body.data(), static_cast<int>(body.size()));
-      }
+    const ABAF f = generated(rng, n, k, max_rules, max_body);
     for (const Semantics sem : {Semantics::PR, Semantics::CO, Semantics::ST}) {
       SCOPED_TRACE(name_of(sem));
       AbaSolver a(f, sem, lazy), b(f, sem, ranked);
@@ -235,6 +243,39 @@ TEST(Aba, RanksAgreeWithLazyLoops) {
     if (HasFailure()) return;
   }
   EXPECT_GT(ranked_atoms, 0) << "no framework needed a loop formula";
+}
+
+// An extension found by one question answers the later ones it settles,
+// with no SAT call: DC of what it derives, DS of what it does not.
+TEST(Aba, FoundExtensionsAnswerLaterQuestions) {
+  std::mt19937 rng(5);
+  AbaSolver::Config cfg;
+  cfg.statistics = true;
+  int settled = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const ABAF f = generated(rng, 80, 24, 3, 3);
+    AbaDerivation derivation(f);
+    for (const Semantics sem : {Semantics::PR, Semantics::ST}) {
+      AbaSolver s(f, sem, cfg);
+      const Answer se = s.extensions(1);
+      if (se.extensions.empty()) continue;
+      const extension_t& e = se.extensions[0];
+      std::vector<char> in(f.atom_cnt(), 0), th;
+      for (atom_t a : e) in[a] = 1;
+      derivation.derive(in, th);
+      const std::int64_t calls = se.stats.get("sat_calls").value_or(0);
+      for (atom_t q = 0; q < f.atom_cnt(); ++q) {
+        const Answer a = s.acceptance(q, !th[q]);
+        EXPECT_EQ(a.yes, th[q] != 0) << q + 1;
+        ASSERT_TRUE(a.witness.has_value()) << q + 1;
+        EXPECT_EQ(*a.witness, e) << q + 1;
+        EXPECT_EQ(a.stats.get("sat_calls").value_or(0), calls) << q + 1;
+        ++settled;
+      }
+    }
+  }
+  EXPECT_GT(settled, 0);
 }
 
 }  // namespace

@@ -195,11 +195,32 @@ Answer AbaSolver::extensions(int max_cnt) {
     default:
       break;
   }
+  for (const extension_t& e : ans.extensions) settle(e);
   return finish(std::move(ans));
+}
+
+void AbaSolver::settle(const extension_t& e) {
+  for (const extension_t& x : settled)
+    if (x == e) return;
+  if (settled.size() == SETTLED_KEPT) settled.erase(settled.begin());
+  settled.push_back(e);
+}
+
+// An extension found before that derives the query (credulous) or fails to
+// (sceptical) answers it.
+std::optional<extension_t> AbaSolver::settled_witness(atom_t query, bool sceptical) {
+  for (const extension_t& e : settled)
+    if (derives(as_set(e), query) != sceptical) return e;
+  return std::nullopt;
 }
 
 Answer AbaSolver::credulous(atom_t query) {
   Answer ans;
+  if (auto e = settled_witness(query, false)) {
+    ans.yes = true;
+    ans.witness = std::move(e);
+    return ans;
+  }
   // A stable set deriving the query is complete and preferred, and often
   // far quicker to find than an admissible set, whose loop rounds may run
   // to thousands (bench/aba_grid.sh: DC-CO on a query the SE-PR extension
@@ -270,15 +291,28 @@ Answer AbaSolver::acceptance(atom_t query, bool sceptical) {
     if (!ans.yes) ans.witness = extension_t();
     return finish(std::move(ans));
   }
-  if (!sceptical) return finish(credulous(query));
-  if (sem == Semantics::PR) return finish(sceptical_preferred(query));
+  if (!sceptical) {
+    ans = credulous(query);
+  } else if (auto e = settled_witness(query, true)) {
+    ans.witness = std::move(e);
+  } else if (sem == Semantics::PR) {
+    ans = sceptical_preferred(query);
+  } else {
+    ans = sceptical_stable(query);
+  }
+  if (ans.witness) settle(*ans.witness);
+  return finish(std::move(ans));
+}
+
+Answer AbaSolver::sceptical_stable(atom_t query) {
+  Answer ans;
   prepare(Base::STABLE, true);
   if (solve({-enc.in(query)})) {
     ans.witness = enc.model(*sat);
   } else {
     ans.yes = true;
   }
-  return finish(std::move(ans));
+  return ans;
 }
 
 Answer AbaSolver::finish(Answer a) const {

@@ -75,6 +75,12 @@ class AbaSolver {
   void record_preferred(const extension_t& p);
   Answer credulous(atom_t query);
   Answer sceptical_preferred(atom_t query);
+  Answer sceptical_stable(atom_t query);
+  // Extensions of the semantics found by earlier questions (the last few):
+  // each answers every question it settles.
+  static constexpr size_t SETTLED_KEPT = 16;
+  void settle(const extension_t& e);
+  std::optional<extension_t> settled_witness(atom_t query, bool sceptical);
   Answer finish(Answer a) const;
 
   const ABAF& fw;
@@ -88,6 +94,7 @@ class AbaSolver {
   std::int64_t earlier_rounds = 0, earlier_clauses = 0, earlier_ranked = 0;  // of encodings replaced
   int excl = 0;  // guards the clauses excluding subsets of known preferred sets
   std::vector<extension_t> known_pr;
+  std::vector<extension_t> settled;
   Set scratch;
 };
 
