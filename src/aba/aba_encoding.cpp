@@ -106,7 +106,10 @@ void AbaEncoding::build_copy(Copy& c, SatInstance& sat, const std::vector<char>&
   const int n = f.atom_cnt();
   c.exact = exact;
   for (atom_t p = 0; p < n; ++p)
-    if (!f.is_assumption(p)) c.lit[p] = lower[p] ? TRUE_LIT : !upper[p] ? FALSE_LIT : sat.new_var();
+    if (!f.is_assumption(p)) {
+      c.lit[p] = lower[p] ? TRUE_LIT : !upper[p] ? FALSE_LIT : sat.new_var();
+      c.open_cnt += !is_const(c.lit[p]);
+    }
   c.beta.assign(f.rule_cnt(), 0);
   std::vector<int> body;
   for (int r = 0; r < f.rule_cnt(); ++r) {
@@ -156,7 +159,7 @@ extension_t AbaEncoding::model(const SatInstance& sat) const {
   return s;
 }
 
-bool AbaEncoding::founded(SatInstance& sat) {
+bool AbaEncoding::founded(SatInstance& sat, std::int64_t round) {
   // The model is read whole before any clause goes in: adding one ends the
   // solver's satisfied state.
   bool ok = true;
@@ -166,10 +169,10 @@ bool AbaEncoding::founded(SatInstance& sat) {
   ++loop_rounds;
   for (const Loop& l : loops) add_loop(copies[l.copy], sat, l.atoms);
   loops.clear();
-  if (loop_rounds >= rank_after)
+  if (round + 1 >= rank_after)
     for (int k = 0; k < copy_cnt; ++k) {
       Copy& c = copies[k];
-      if (c.looped_cnt > c.ranked_cnt + c.ranked_cnt / 2) rank(c, sat);
+      if (c.looped_cnt > c.ranked_cnt + c.ranked_cnt / 2 && c.looped_cnt <= RANK_SHARE * c.open_cnt) rank(c, sat);
     }
   return false;
 }

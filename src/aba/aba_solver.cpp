@@ -88,21 +88,21 @@ std::vector<char> AbaSolver::outside_admissible() {
 std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> query, bool hold,
                                                    std::int64_t budget) {
   prepare(Base::STABLE, true);
-  for (;;) {
+  for (std::int64_t round = 0;; ++round) {
     if (query) sat->assume(hold ? enc.in(*query) : -enc.in(*query));
     const std::int64_t before = sat->conflicts();
     if (sat->solve_limited(budget) != 10) return std::nullopt;
-    if (enc.founded(*sat)) return enc.model(*sat);
+    if (enc.founded(*sat, round)) return enc.model(*sat);
     budget -= sat->conflicts() - before;
     if (budget <= 0) return std::nullopt;
   }
 }
 
 bool AbaSolver::solve(const std::vector<int>& assumed) {
-  for (;;) {
+  for (std::int64_t round = 0;; ++round) {
     for (int l : assumed) sat->assume(l);
     if (!sat->solve()) return false;
-    if (enc.founded(*sat)) return true;
+    if (enc.founded(*sat, round)) return true;
   }
 }
 
@@ -316,17 +316,22 @@ Answer AbaSolver::sceptical_stable(atom_t query) {
 }
 
 Answer AbaSolver::finish(Answer a) const {
-  if (!cfg.statistics) return a;
+  if (cfg.statistics) a.stats = statistics();
+  return a;
+}
+
+Statistics AbaSolver::statistics() const {
+  Statistics a;
   if (sat) {
-    a.stats.solver = sat->signature();
-    a.stats.add("sat_calls", sat->calls());
-    a.stats.add("sat_variables", sat->vars());
-    a.stats.add("sat_clauses", sat->clauses());
-    a.stats.add("sat_conflicts", sat->conflicts());
+    a.solver = sat->signature();
+    a.add("sat_calls", sat->calls());
+    a.add("sat_variables", sat->vars());
+    a.add("sat_clauses", sat->clauses());
+    a.add("sat_conflicts", sat->conflicts());
   }
-  a.stats.add("loop_rounds", earlier_rounds + enc.loop_rounds);
-  a.stats.add("loop_clauses", earlier_clauses + enc.loop_clauses);
-  a.stats.add("ranked_atoms", earlier_ranked + enc.ranked_atoms);
+  a.add("loop_rounds", earlier_rounds + enc.loop_rounds);
+  a.add("loop_clauses", earlier_clauses + enc.loop_clauses);
+  a.add("ranked_atoms", earlier_ranked + enc.ranked_atoms);
   return a;
 }
 

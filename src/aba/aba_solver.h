@@ -49,6 +49,9 @@ class AbaSolver {
   // DC (sceptical false) and DS of atom `query` (0 .. N-1). The witness of
   // a DC YES or a DS NO is always kept.
   Answer acceptance(atom_t query, bool sceptical);
+  // The counts so far, also after a question ended by its StopScope
+  // (Interrupted): what the question had spent by then.
+  Statistics statistics() const;
 
  private:
   using Set = std::vector<char>;  // per atom
