@@ -33,7 +33,8 @@ AbaSolver::Set AbaSolver::as_set(const extension_t& ext) const {
 void AbaSolver::prepare(Base base, bool fix_grounded) {
   if (encoded && encoded->first == base && encoded->second == fix_grounded) return;
   const Set& g = grounded();
-  const std::vector<char> out = outside_admissible();
+  never = outside_admissible();
+  const std::vector<char>& out = never;
   std::vector<signed char> fixed(fw.atom_cnt(), 0);
   for (atom_t a = 0; a < fw.atom_cnt(); ++a) {
     if (!fw.is_assumption(a)) continue;
@@ -98,11 +99,13 @@ std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> query, 
   }
 }
 
-bool AbaSolver::solve(const std::vector<int>& assumed) {
+bool AbaSolver::solve(const std::vector<int>& assumed) { return solve_on(*sat, enc, assumed); }
+
+bool AbaSolver::solve_on(SatInstance& s, AbaEncoding& e, const std::vector<int>& assumed) {
   for (std::int64_t round = 0;; ++round) {
-    for (int l : assumed) sat->assume(l);
-    if (!sat->solve()) return false;
-    if (enc.founded(*sat, round)) return true;
+    for (int l : assumed) s.assume(l);
+    if (!s.solve()) return false;
+    if (e.founded(s, round)) return true;
   }
 }
 
@@ -124,13 +127,65 @@ std::vector<extension_t> AbaSolver::enumerate(int max_cnt, bool incomparable) {
   return exts;
 }
 
+// The assumptions that an admissible superset of the admissible `s` may
+// hold: none that Th(s) attacks or that no admissible set holds, and then,
+// repeatedly, as in outside_admissible: a superset inside P leaves
+// unattacked at least the assumptions Th(P) does not attack, so it holds
+// none whose contrary those derive. Members of s stay (s defends them).
+AbaSolver::Set AbaSolver::candidates(const Set& s) {
+  const int n = fw.atom_cnt();
+  AbaDerivation& d = defence.derivation;
+  Set p(n, 0), unattacked(n, 0), th;
+  d.derive(s, th);
+  for (atom_t a = 0; a < n; ++a)
+    p[a] = fw.is_assumption(a) && !never[a] && (fw.contrary(a) < 0 || !th[fw.contrary(a)]);
+  for (bool changed = true; changed;) {
+    changed = false;
+    d.derive(p, th);
+    for (atom_t b = 0; b < n; ++b) unattacked[b] = fw.is_assumption(b) && (fw.contrary(b) < 0 || !th[fw.contrary(b)]);
+    d.derive(unattacked, th);
+    for (atom_t a = 0; a < n; ++a)
+      if (p[a] && !s[a] && fw.contrary(a) >= 0 && th[fw.contrary(a)]) p[a] = 0, changed = true;
+  }
+  return p;
+}
+
 // The least complete superset, then strict admissible supersets, closed
-// each time, until none is left.
+// each time, until none is left. Where the candidates are few next to the
+// instance's free assumptions, each step asks a fresh instance built on
+// them alone: s and what it derives are constants there, and so is all
+// that the candidates cannot derive, so the step's loops (the last step
+// must refute every self-supporting one) run over a few hundred atoms.
 extension_t AbaSolver::grow(const extension_t& admissible) {
   Set s = defence.closure(as_set(admissible));
   const ScopedActivation act(*sat);
   std::vector<int> assumed;
+  std::vector<signed char> fixed;
   for (;;) {
+    const Set p = candidates(s);
+    int open = 0;
+    for (atom_t a : enc.free_assumptions()) open += p[a] && !s[a];
+    if (open == 0) break;
+
+    if (2 * open <= static_cast<int>(enc.free_assumptions().size())) {
+      fixed.assign(fw.atom_cnt(), 0);
+      for (atom_t a = 0; a < fw.atom_cnt(); ++a)
+        if (fw.is_assumption(a)) fixed[a] = s[a] ? 1 : p[a] ? 0 : -1;
+      SatInstance step_sat(cfg.statistics);
+      AbaEncoding step;
+      step.rank_after = cfg.rank_after;
+      step.build(fw, step_sat, Base::ADMISSIBLE, fixed);
+      for (atom_t a : step.free_assumptions()) step_sat.lit(step.in(a));
+      step_sat.end_clause();
+      const bool more = solve_on(step_sat, step, {});
+      earlier_rounds += step.loop_rounds;
+      earlier_clauses += step.loop_clauses;
+      earlier_ranked += step.ranked_atoms;
+      step_calls += step_sat.calls();
+      if (!more) break;
+      s = defence.closure(as_set(step.model(step_sat)));
+      continue;
+    }
     assumed.assign(1, act.lit());
     sat->lit(-act.lit());
     for (atom_t a : enc.free_assumptions())
@@ -324,7 +379,7 @@ Statistics AbaSolver::statistics() const {
   Statistics a;
   if (sat) {
     a.solver = sat->signature();
-    a.add("sat_calls", sat->calls());
+    a.add("sat_calls", sat->calls() + step_calls);
     a.add("sat_variables", sat->vars());
     a.add("sat_clauses", sat->clauses());
     a.add("sat_conflicts", sat->conflicts());

@@ -73,6 +73,8 @@ class AbaSolver {
   void prepare(Base base, bool fix_grounded);
   // Solves under `assumed` until a model holds its least fixpoints.
   bool solve(const std::vector<int>& assumed);
+  bool solve_on(SatInstance& s, AbaEncoding& e, const std::vector<int>& assumed);
+  Set candidates(const Set& s);
   std::vector<extension_t> enumerate(int max_cnt, bool incomparable);
   extension_t grow(const extension_t& admissible);
   void record_preferred(const extension_t& p);
@@ -95,6 +97,8 @@ class AbaSolver {
   AbaEncoding enc;
   std::optional<std::pair<Base, bool>> encoded;
   std::int64_t earlier_rounds = 0, earlier_clauses = 0, earlier_ranked = 0;  // of encodings replaced
+  std::int64_t step_calls = 0;  // SAT calls of grow's own instances
+  Set never;  // outside_admissible() of the encoding's preparation
   int excl = 0;  // guards the clauses excluding subsets of known preferred sets
   std::vector<extension_t> known_pr;
   std::vector<extension_t> settled;
