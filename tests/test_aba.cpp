@@ -210,14 +210,16 @@ ABAF generated(std::mt19937& rng, int n, int k, int max_rules, int max_body) {
 
 // The generator's shape (bench/aba_gen.py: a share of assumptions, every
 // other atom heading several rules of bodies drawn from all atoms), large
-// enough that loops recur: ranks from the first round and lazy loop
-// formulas alone give the same answers on every task and assumption.
+// enough that loops recur: ranks from the first round (kept, or dropped at
+// the first conflict) and lazy loop formulas alone give the same answers on
+// every task and assumption.
 TEST(Aba, RanksAgreeWithLazyLoops) {
   std::mt19937 rng(33);
-  AbaSolver::Config lazy, ranked;
+  AbaSolver::Config lazy, ranked, dropped;
   lazy.statistics = ranked.statistics = true;
   lazy.rank_after = INT64_MAX;
-  ranked.rank_after = 0;
+  ranked.rank_after = dropped.rank_after = 0;
+  dropped.rank_conflicts = 1;
   std::int64_t ranked_atoms = 0;
   for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
@@ -228,15 +230,19 @@ TEST(Aba, RanksAgreeWithLazyLoops) {
     const ABAF f = generated(rng, n, k, max_rules, max_body);
     for (const Semantics sem : {Semantics::PR, Semantics::CO, Semantics::ST}) {
       SCOPED_TRACE(name_of(sem));
-      AbaSolver a(f, sem, lazy), b(f, sem, ranked);
+      AbaSolver a(f, sem, lazy), b(f, sem, ranked), c(f, sem, dropped);
       if (sem != Semantics::CO) {
-        const std::vector<extension_t> ea = a.extensions(0).extensions, eb = b.extensions(0).extensions;
-        EXPECT_EQ(std::set<extension_t>(ea.begin(), ea.end()), std::set<extension_t>(eb.begin(), eb.end()));
+        const std::vector<extension_t> ea = a.extensions(0).extensions, eb = b.extensions(0).extensions,
+                                       ec = c.extensions(0).extensions;
+        const std::set<extension_t> sa(ea.begin(), ea.end());
+        EXPECT_EQ(sa, std::set<extension_t>(eb.begin(), eb.end()));
+        EXPECT_EQ(sa, std::set<extension_t>(ec.begin(), ec.end()));
       }
       for (atom_t q = 0; q < k; ++q)
         for (const bool sceptical : {false, true}) {
           const Answer x = a.acceptance(q, sceptical), y = b.acceptance(q, sceptical);
           EXPECT_EQ(x.yes, y.yes) << (sceptical ? "DS " : "DC ") << q + 1;
+          EXPECT_EQ(c.acceptance(q, sceptical).yes, x.yes) << (sceptical ? "DS " : "DC ") << q + 1;
           ranked_atoms = std::max(ranked_atoms, y.stats.get("ranked_atoms").value_or(0));
         }
     }

@@ -169,12 +169,18 @@ bool AbaEncoding::founded(SatInstance& sat, std::int64_t round) {
   ++loop_rounds;
   for (const Loop& l : loops) add_loop(copies[l.copy], sat, l.atoms);
   loops.clear();
-  if (round + 1 >= rank_after)
+  if (round + 1 >= rank_after && !ranks_dropped)
     for (int k = 0; k < copy_cnt; ++k) {
       Copy& c = copies[k];
       if (c.looped_cnt > c.ranked_cnt + c.ranked_cnt / 2 && c.looped_cnt <= RANK_SHARE * c.open_cnt) rank(c, sat);
     }
   return false;
+}
+
+void AbaEncoding::drop_ranks(SatInstance& sat) {
+  if (guard) sat.clause(-guard);
+  guard = 0;
+  ranks_dropped = true;
 }
 
 void AbaEncoding::rank(Copy& c, SatInstance& sat) {
@@ -254,8 +260,10 @@ void AbaEncoding::rank(Copy& c, SatInstance& sat) {
     }
     if (sigma) support[r] = sigma;
   }
+  if (!guard) guard = sat.new_var();
   for (atom_t p = 0; p < n; ++p) {
     if (!width[p]) continue;
+    sat.lit(-guard);
     sat.lit(-c.lit[p]);
     for (int k = head_off[p]; k < head_off[p + 1]; ++k)
       if (support[head_rules[k]]) sat.lit(support[head_rules[k]]);

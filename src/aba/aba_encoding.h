@@ -51,6 +51,16 @@ class AbaEncoding {
   // `round`: the models before this one under the same assumptions.
   bool founded(SatInstance& sat, std::int64_t round);
 
+  // The literal to assume while the ranks hold (0: none, or dropped). The
+  // ranks cost some frameworks more than the loops they spare (DC-CO of 733
+  // on aba_5000_0.3_10_5: 77 rounds, 0.56 s, lazily; 6.0 s and 16,911
+  // conflicts with ranks), so a call that runs out of RANK_CONFLICTS under
+  // them drops them for good and goes on lazily.
+  int rank_guard() const { return guard; }
+  void drop_ranks(SatInstance& sat);
+  static constexpr std::int64_t RANK_CONFLICTS = 3000;
+  std::int64_t rank_conflicts = RANK_CONFLICTS;
+
   std::int64_t loop_rounds = 0, loop_clauses = 0, ranked_atoms = 0;
   // Rounds of one call before the looped atoms get ranks: a few loop
   // formulas are cheaper than ranks (on aba_2000_0.1_10_5, DS-PR takes 12
@@ -86,6 +96,8 @@ class AbaEncoding {
   std::vector<int> head_off, head_rules;  // rules with head p: head_rules[head_off[p] .. head_off[p+1])
   Copy copies[2];
   int copy_cnt = 1;
+  int guard = 0;
+  bool ranks_dropped = false;
   std::vector<atom_t> free;
   std::unique_ptr<AbaDerivation> derivation;
   // Scratch of the check.

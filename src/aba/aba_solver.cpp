@@ -50,6 +50,7 @@ void AbaSolver::prepare(Base base, bool fix_grounded) {
   earlier_ranked += enc.ranked_atoms;
   enc = AbaEncoding();
   enc.rank_after = cfg.rank_after;
+  enc.rank_conflicts = cfg.rank_conflicts;
   enc.build(fw, *sat, base, fixed);
   excl = sat->new_var();
   known_pr.clear();
@@ -91,6 +92,7 @@ std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> query, 
   prepare(Base::STABLE, true);
   for (std::int64_t round = 0;; ++round) {
     if (query) sat->assume(hold ? enc.in(*query) : -enc.in(*query));
+    if (enc.rank_guard()) sat->assume(enc.rank_guard());
     const std::int64_t before = sat->conflicts();
     if (sat->solve_limited(budget) != 10) return std::nullopt;
     if (enc.founded(*sat, round)) return enc.model(*sat);
@@ -104,7 +106,17 @@ bool AbaSolver::solve(const std::vector<int>& assumed) { return solve_on(*sat, e
 bool AbaSolver::solve_on(SatInstance& s, AbaEncoding& e, const std::vector<int>& assumed) {
   for (std::int64_t round = 0;; ++round) {
     for (int l : assumed) s.assume(l);
-    if (!s.solve()) return false;
+    if (const int g = e.rank_guard()) {
+      s.assume(g);
+      const int r = s.solve_limited(e.rank_conflicts);
+      if (r == 20) return false;  // the ranks hold in every least fixpoint
+      if (r == 0) {
+        e.drop_ranks(s);
+        continue;
+      }
+    } else if (!s.solve()) {
+      return false;
+    }
     if (e.founded(s, round)) return true;
   }
 }
@@ -174,6 +186,7 @@ extension_t AbaSolver::grow(const extension_t& admissible) {
       SatInstance step_sat(cfg.statistics);
       AbaEncoding step;
       step.rank_after = cfg.rank_after;
+      step.rank_conflicts = cfg.rank_conflicts;
       step.build(fw, step_sat, Base::ADMISSIBLE, fixed);
       for (atom_t a : step.free_assumptions()) step_sat.lit(step.in(a));
       step_sat.end_clause();

@@ -37,6 +37,8 @@ class AbaSolver {
     // Loop rounds before the looped atoms get ranks (tests set 0 or a
     // bound no run reaches, to try both ways).
     std::int64_t rank_after = AbaEncoding::RANK_AFTER;
+    // Conflicts a call may spend under the ranks before dropping them.
+    std::int64_t rank_conflicts = AbaEncoding::RANK_CONFLICTS;
   };
 
   // Throws std::invalid_argument for a semantics aba_serves() refuses. The
