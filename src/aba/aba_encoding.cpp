@@ -1,7 +1,10 @@
 #include "aba/aba_encoding.h"
 
+#include "aba/strong_parts.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace tarvind {
 
@@ -103,7 +106,10 @@ void AbaEncoding::build_copy(Copy& c, SatInstance& sat, const std::vector<char>&
   const int n = f.atom_cnt();
   c.exact = exact;
   for (atom_t p = 0; p < n; ++p)
-    if (!f.is_assumption(p)) c.lit[p] = lower[p] ? TRUE_LIT : !upper[p] ? FALSE_LIT : sat.new_var();
+    if (!f.is_assumption(p)) {
+      c.lit[p] = lower[p] ? TRUE_LIT : !upper[p] ? FALSE_LIT : sat.new_var();
+      c.open_cnt += !is_const(c.lit[p]);
+    }
   c.beta.assign(f.rule_cnt(), 0);
   std::vector<int> body;
   for (int r = 0; r < f.rule_cnt(); ++r) {
@@ -153,7 +159,7 @@ extension_t AbaEncoding::model(const SatInstance& sat) const {
   return s;
 }
 
-bool AbaEncoding::founded(SatInstance& sat) {
+bool AbaEncoding::founded(SatInstance& sat, std::int64_t round) {
   // The model is read whole before any clause goes in: adding one ends the
   // solver's satisfied state.
   bool ok = true;
@@ -163,7 +169,106 @@ bool AbaEncoding::founded(SatInstance& sat) {
   ++loop_rounds;
   for (const Loop& l : loops) add_loop(copies[l.copy], sat, l.atoms);
   loops.clear();
+  if (round + 1 >= rank_after && !ranks_dropped)
+    for (int k = 0; k < copy_cnt; ++k) {
+      Copy& c = copies[k];
+      if (c.looped_cnt > c.ranked_cnt + c.ranked_cnt / 2 && c.looped_cnt <= RANK_SHARE * c.open_cnt) rank(c, sat);
+    }
   return false;
+}
+
+void AbaEncoding::drop_ranks(SatInstance& sat) {
+  if (guard) sat.clause(-guard);
+  guard = 0;
+  ranks_dropped = true;
+}
+
+void AbaEncoding::rank(Copy& c, SatInstance& sat) {
+  const ABAF& f = *fw;
+  const int n = f.atom_cnt();
+  c.ranked_cnt = c.looped_cnt;
+  const std::vector<char>& in = c.looped;
+  // Edges from a body atom to the head, both looped, of the rules that can
+  // fire, and their strongly connected parts.
+  std::vector<int> off(n + 1, 0), out;
+  for (int r = 0; r < f.rule_cnt(); ++r)
+    if (c.beta[r] && in[f.head(r)])
+      for (const atom_t* b = f.body_begin(r); b != f.body_end(r); ++b)
+        if (in[*b]) ++off[*b + 1];
+  for (int p = 0; p < n; ++p) off[p + 1] += off[p];
+  out.resize(off[n]);
+  {
+    std::vector<int> fill(off.begin(), off.end() - 1);
+    for (int r = 0; r < f.rule_cnt(); ++r)
+      if (c.beta[r] && in[f.head(r)])
+        for (const atom_t* b = f.body_begin(r); b != f.body_end(r); ++b)
+          if (in[*b]) out[fill[*b]++] = f.head(r);
+  }
+  std::vector<int> part_of;
+  std::vector<int> part_size(strong_parts(n, off, out, [&](int p) { return in[p] != 0; }, part_of), 0);
+  for (atom_t p = 0; p < n; ++p)
+    if (part_of[p] >= 0) ++part_size[part_of[p]];
+  // Bits 0 (the highest) .. width-1 of p's rank: bit_base[p] + j. A part
+  // of one atom needs none (a rule through its own head is dead).
+  std::vector<int> width(n, 0), bit_base(n, 0);
+  for (atom_t p = 0; p < n; ++p) {
+    if (part_of[p] < 0 || part_size[part_of[p]] < 2) continue;
+    while ((1 << width[p]) < part_size[part_of[p]]) ++width[p];
+    bit_base[p] = sat.vars() + 1;
+    for (int j = 0; j < width[p]; ++j) sat.new_var();
+    ++ranked_atoms;
+  }
+  // less(q, h) -> rank(q) < rank(h), through g_j: q's bits from j on are
+  // below h's (g_j -> q_j <= h_j, and g_j -> (not q_j and h_j) or g_j+1).
+  // One per pair of atoms, whatever the rules sharing it.
+  std::unordered_map<std::uint64_t, int> less;
+  auto less_lit = [&](atom_t q, atom_t h) {
+    const std::uint64_t key = static_cast<std::uint64_t>(q) * static_cast<std::uint64_t>(n) + h;
+    auto it = less.find(key);
+    if (it != less.end()) return it->second;
+    const int w = width[h], first = sat.vars() + 1;
+    for (int j = 0; j < w; ++j) sat.new_var();
+    for (int j = 0; j < w; ++j) {
+      const int g = first + j, qj = bit_base[q] + j, hj = bit_base[h] + j;
+      if (j + 1 < w) {
+        sat.clause(-g, -qj, hj);
+        sat.clause(-g, -qj, g + 1);
+        sat.clause(-g, hj, g + 1);
+      } else {
+        sat.clause(-g, -qj);
+        sat.clause(-g, hj);
+      }
+    }
+    less.emplace(key, first);
+    return first;
+  };
+  // A ranked atom's support: a rule from outside its part, or one from
+  // inside (sigma) whose body holds and ranks lower there.
+  std::vector<int> support(f.rule_cnt(), 0);
+  for (int r = 0; r < f.rule_cnt(); ++r) {
+    const atom_t h = f.head(r);
+    if (!c.beta[r] || !width[h]) continue;
+    support[r] = c.beta[r];
+    int sigma = 0;
+    for (const atom_t* b = f.body_begin(r); b != f.body_end(r); ++b) {
+      if (!in[*b] || part_of[*b] != part_of[h]) continue;
+      if (!sigma) {
+        sigma = sat.new_var();
+        sat.clause(-sigma, c.beta[r]);
+      }
+      sat.clause(-sigma, less_lit(*b, h));
+    }
+    if (sigma) support[r] = sigma;
+  }
+  if (!guard) guard = sat.new_var();
+  for (atom_t p = 0; p < n; ++p) {
+    if (!width[p]) continue;
+    sat.lit(-guard);
+    sat.lit(-c.lit[p]);
+    for (int k = head_off[p]; k < head_off[p + 1]; ++k)
+      if (support[head_rules[k]]) sat.lit(support[head_rules[k]]);
+    sat.end_clause();
+  }
 }
 
 bool AbaEncoding::founded_copy(Copy& c, SatInstance& sat) {
@@ -271,7 +376,14 @@ void AbaEncoding::add_loop(Copy& c, SatInstance& sat, const std::vector<atom_t>&
       for (const atom_t* b = f.body_begin(r); b != f.body_end(r) && ext; ++b) ext = !in_loop[*b];
       if (ext) outside.push_back(c.beta[r]);
     }
-  for (atom_t p : loop) in_loop[p] = 0;
+  c.looped.resize(f.atom_cnt(), 0);
+  for (atom_t p : loop) {
+    in_loop[p] = 0;
+    if (!c.looped[p]) {
+      c.looped[p] = 1;
+      ++c.looped_cnt;
+    }
+  }
   if (outside.empty()) {
     for (atom_t p : loop) sat.clause(-c.lit[p]);
     loop_clauses += static_cast<std::int64_t>(loop.size());

@@ -13,7 +13,11 @@
 // gets "an atom of C is true -> some rule of C with a body outside C is
 // true", a clause every least fixpoint satisfies. A model is taken only
 // when both copies hold their least fixpoint, so cyclic rules never let an
-// atom support itself.
+// atom support itself. Where loops recur (RANK_AFTER rounds in one call), the atoms of
+// the loops found so far get binary ranks: a true atom among them needs a
+// rule whose body holds and whose body atoms among them in its cyclic part
+// rank lower, which no unfounded set inside them can satisfy; the ranks
+// cover more atoms each time the looped ones have grown by half.
 #pragma once
 
 #include <cstdint>
@@ -44,26 +48,56 @@ class AbaEncoding {
 
   // Checks the last model against the least fixpoints; false after adding
   // the loop formulas it broke (solve again under the same assumptions).
-  bool founded(SatInstance& sat);
+  // `round`: the models before this one under the same assumptions.
+  bool founded(SatInstance& sat, std::int64_t round);
 
-  std::int64_t loop_rounds = 0, loop_clauses = 0;
+  // The literal to assume while the ranks hold (0: none, or dropped). The
+  // ranks cost some frameworks more than the loops they spare (DC-CO of 733
+  // on aba_5000_0.3_10_5: 77 rounds, 0.56 s, lazily; 6.0 s and 16,911
+  // conflicts with ranks), so a call that runs out of RANK_CONFLICTS under
+  // them drops them for good and goes on lazily.
+  int rank_guard() const { return guard; }
+  void drop_ranks(SatInstance& sat);
+  static constexpr std::int64_t RANK_CONFLICTS = 3000;
+  std::int64_t rank_conflicts = RANK_CONFLICTS;
+
+  std::int64_t loop_rounds = 0, loop_clauses = 0, ranked_atoms = 0;
+  // Rounds of one call before the looped atoms get ranks: a few loop
+  // formulas are cheaper than ranks (on aba_2000_0.1_10_5, DS-PR takes 12
+  // rounds over 16 calls, 0.14 s, and 12.7 s with ranks on 1,642 atoms),
+  // but where one call's loops recur each formula removes one
+  // self-supporting set of hundreds of atoms out of thousands and the
+  // solver finds the next (bench/aba_grid.sh: SE-PR 2,000-4,400 rounds,
+  // 17-48 s, at 5,000 atoms).
+  static constexpr std::int64_t RANK_AFTER = 10;
+  // Ranks only while the looped atoms are at most this share of the open
+  // ones: ranks over nearly all of them cost what ranking the whole
+  // framework costs (aba_2000_0.1_10_5 DS-PR: 1,642 of 1,800, 0.4 to 41 s).
+  static constexpr double RANK_SHARE = 0.5;
+  std::int64_t rank_after = RANK_AFTER;
 
  private:
   struct Copy {
     std::vector<int> lit;   // per atom
     std::vector<int> beta;  // per rule; 0 when the rule cannot fire or is not needed
     bool exact = false;     // completion and loop formulas
+    std::vector<char> looped;  // per atom: in a loop formula
+    int looped_cnt = 0, ranked_cnt = 0;
+    int open_cnt = 0;  // derived atoms that are no constant
   };
 
   void build_copy(Copy& c, SatInstance& sat, const std::vector<char>& lower,
                   const std::vector<char>& upper, bool exact);
   bool founded_copy(Copy& c, SatInstance& sat);
   void add_loop(Copy& c, SatInstance& sat, const std::vector<atom_t>& part);
+  void rank(Copy& c, SatInstance& sat);
 
   const ABAF* fw = nullptr;
   std::vector<int> head_off, head_rules;  // rules with head p: head_rules[head_off[p] .. head_off[p+1])
   Copy copies[2];
   int copy_cnt = 1;
+  int guard = 0;
+  bool ranks_dropped = false;
   std::vector<atom_t> free;
   std::unique_ptr<AbaDerivation> derivation;
   // Scratch of the check.

@@ -33,7 +33,8 @@ AbaSolver::Set AbaSolver::as_set(const extension_t& ext) const {
 void AbaSolver::prepare(Base base, bool fix_grounded) {
   if (encoded && encoded->first == base && encoded->second == fix_grounded) return;
   const Set& g = grounded();
-  const std::vector<char> out = outside_admissible();
+  never = outside_admissible();
+  const std::vector<char>& out = never;
   std::vector<signed char> fixed(fw.atom_cnt(), 0);
   for (atom_t a = 0; a < fw.atom_cnt(); ++a) {
     if (!fw.is_assumption(a)) continue;
@@ -42,7 +43,14 @@ void AbaSolver::prepare(Base base, bool fix_grounded) {
   }
   sat.reset();
   sat = std::make_unique<SatInstance>(cfg.statistics);
+  // The counts cover every encoding a question builds (a look for a stable
+  // set, then the admissible base).
+  earlier_rounds += enc.loop_rounds;
+  earlier_clauses += enc.loop_clauses;
+  earlier_ranked += enc.ranked_atoms;
   enc = AbaEncoding();
+  enc.rank_after = cfg.rank_after;
+  enc.rank_conflicts = cfg.rank_conflicts;
   enc.build(fw, *sat, base, fixed);
   excl = sat->new_var();
   known_pr.clear();
@@ -82,21 +90,34 @@ std::vector<char> AbaSolver::outside_admissible() {
 std::optional<extension_t> AbaSolver::quick_stable(std::optional<atom_t> query, bool hold,
                                                    std::int64_t budget) {
   prepare(Base::STABLE, true);
-  for (;;) {
+  for (std::int64_t round = 0;; ++round) {
     if (query) sat->assume(hold ? enc.in(*query) : -enc.in(*query));
+    if (enc.rank_guard()) sat->assume(enc.rank_guard());
     const std::int64_t before = sat->conflicts();
     if (sat->solve_limited(budget) != 10) return std::nullopt;
-    if (enc.founded(*sat)) return enc.model(*sat);
+    if (enc.founded(*sat, round)) return enc.model(*sat);
     budget -= sat->conflicts() - before;
     if (budget <= 0) return std::nullopt;
   }
 }
 
-bool AbaSolver::solve(const std::vector<int>& assumed) {
-  for (;;) {
-    for (int l : assumed) sat->assume(l);
-    if (!sat->solve()) return false;
-    if (enc.founded(*sat)) return true;
+bool AbaSolver::solve(const std::vector<int>& assumed) { return solve_on(*sat, enc, assumed); }
+
+bool AbaSolver::solve_on(SatInstance& s, AbaEncoding& e, const std::vector<int>& assumed) {
+  for (std::int64_t round = 0;; ++round) {
+    for (int l : assumed) s.assume(l);
+    if (const int g = e.rank_guard()) {
+      s.assume(g);
+      const int r = s.solve_limited(e.rank_conflicts);
+      if (r == 20) return false;  // the ranks hold in every least fixpoint
+      if (r == 0) {
+        e.drop_ranks(s);
+        continue;
+      }
+    } else if (!s.solve()) {
+      return false;
+    }
+    if (e.founded(s, round)) return true;
   }
 }
 
@@ -118,13 +139,66 @@ std::vector<extension_t> AbaSolver::enumerate(int max_cnt, bool incomparable) {
   return exts;
 }
 
+// The assumptions that an admissible superset of the admissible `s` may
+// hold: none that Th(s) attacks or that no admissible set holds, and then,
+// repeatedly, as in outside_admissible: a superset inside P leaves
+// unattacked at least the assumptions Th(P) does not attack, so it holds
+// none whose contrary those derive. Members of s stay (s defends them).
+AbaSolver::Set AbaSolver::candidates(const Set& s) {
+  const int n = fw.atom_cnt();
+  AbaDerivation& d = defence.derivation;
+  Set p(n, 0), unattacked(n, 0), th;
+  d.derive(s, th);
+  for (atom_t a = 0; a < n; ++a)
+    p[a] = fw.is_assumption(a) && !never[a] && (fw.contrary(a) < 0 || !th[fw.contrary(a)]);
+  for (bool changed = true; changed;) {
+    changed = false;
+    d.derive(p, th);
+    for (atom_t b = 0; b < n; ++b) unattacked[b] = fw.is_assumption(b) && (fw.contrary(b) < 0 || !th[fw.contrary(b)]);
+    d.derive(unattacked, th);
+    for (atom_t a = 0; a < n; ++a)
+      if (p[a] && !s[a] && fw.contrary(a) >= 0 && th[fw.contrary(a)]) p[a] = 0, changed = true;
+  }
+  return p;
+}
+
 // The least complete superset, then strict admissible supersets, closed
-// each time, until none is left.
+// each time, until none is left. Where the candidates are few next to the
+// instance's free assumptions, each step asks a fresh instance built on
+// them alone: s and what it derives are constants there, and so is all
+// that the candidates cannot derive, so the step's loops (the last step
+// must refute every self-supporting one) run over a few hundred atoms.
 extension_t AbaSolver::grow(const extension_t& admissible) {
   Set s = defence.closure(as_set(admissible));
   const ScopedActivation act(*sat);
   std::vector<int> assumed;
+  std::vector<signed char> fixed;
   for (;;) {
+    const Set p = candidates(s);
+    int open = 0;
+    for (atom_t a : enc.free_assumptions()) open += p[a] && !s[a];
+    if (open == 0) break;
+
+    if (2 * open <= static_cast<int>(enc.free_assumptions().size())) {
+      fixed.assign(fw.atom_cnt(), 0);
+      for (atom_t a = 0; a < fw.atom_cnt(); ++a)
+        if (fw.is_assumption(a)) fixed[a] = s[a] ? 1 : p[a] ? 0 : -1;
+      SatInstance step_sat(cfg.statistics);
+      AbaEncoding step;
+      step.rank_after = cfg.rank_after;
+      step.rank_conflicts = cfg.rank_conflicts;
+      step.build(fw, step_sat, Base::ADMISSIBLE, fixed);
+      for (atom_t a : step.free_assumptions()) step_sat.lit(step.in(a));
+      step_sat.end_clause();
+      const bool more = solve_on(step_sat, step, {});
+      earlier_rounds += step.loop_rounds;
+      earlier_clauses += step.loop_clauses;
+      earlier_ranked += step.ranked_atoms;
+      step_calls += step_sat.calls();
+      if (!more) break;
+      s = defence.closure(as_set(step.model(step_sat)));
+      continue;
+    }
     assumed.assign(1, act.lit());
     sat->lit(-act.lit());
     for (atom_t a : enc.free_assumptions())
@@ -189,11 +263,32 @@ Answer AbaSolver::extensions(int max_cnt) {
     default:
       break;
   }
+  for (const extension_t& e : ans.extensions) settle(e);
   return finish(std::move(ans));
+}
+
+void AbaSolver::settle(const extension_t& e) {
+  for (const extension_t& x : settled)
+    if (x == e) return;
+  if (settled.size() == SETTLED_KEPT) settled.erase(settled.begin());
+  settled.push_back(e);
+}
+
+// An extension found before that derives the query (credulous) or fails to
+// (sceptical) answers it.
+std::optional<extension_t> AbaSolver::settled_witness(atom_t query, bool sceptical) {
+  for (const extension_t& e : settled)
+    if (derives(as_set(e), query) != sceptical) return e;
+  return std::nullopt;
 }
 
 Answer AbaSolver::credulous(atom_t query) {
   Answer ans;
+  if (auto e = settled_witness(query, false)) {
+    ans.yes = true;
+    ans.witness = std::move(e);
+    return ans;
+  }
   // A stable set deriving the query is complete and preferred, and often
   // far quicker to find than an admissible set, whose loop rounds may run
   // to thousands (bench/aba_grid.sh: DC-CO on a query the SE-PR extension
@@ -264,28 +359,47 @@ Answer AbaSolver::acceptance(atom_t query, bool sceptical) {
     if (!ans.yes) ans.witness = extension_t();
     return finish(std::move(ans));
   }
-  if (!sceptical) return finish(credulous(query));
-  if (sem == Semantics::PR) return finish(sceptical_preferred(query));
+  if (!sceptical) {
+    ans = credulous(query);
+  } else if (auto e = settled_witness(query, true)) {
+    ans.witness = std::move(e);
+  } else if (sem == Semantics::PR) {
+    ans = sceptical_preferred(query);
+  } else {
+    ans = sceptical_stable(query);
+  }
+  if (ans.witness) settle(*ans.witness);
+  return finish(std::move(ans));
+}
+
+Answer AbaSolver::sceptical_stable(atom_t query) {
+  Answer ans;
   prepare(Base::STABLE, true);
   if (solve({-enc.in(query)})) {
     ans.witness = enc.model(*sat);
   } else {
     ans.yes = true;
   }
-  return finish(std::move(ans));
+  return ans;
 }
 
 Answer AbaSolver::finish(Answer a) const {
-  if (!cfg.statistics) return a;
+  if (cfg.statistics) a.stats = statistics();
+  return a;
+}
+
+Statistics AbaSolver::statistics() const {
+  Statistics a;
   if (sat) {
-    a.stats.solver = sat->signature();
-    a.stats.add("sat_calls", sat->calls());
-    a.stats.add("sat_variables", sat->vars());
-    a.stats.add("sat_clauses", sat->clauses());
-    a.stats.add("sat_conflicts", sat->conflicts());
+    a.solver = sat->signature();
+    a.add("sat_calls", sat->calls() + step_calls);
+    a.add("sat_variables", sat->vars());
+    a.add("sat_clauses", sat->clauses());
+    a.add("sat_conflicts", sat->conflicts());
   }
-  a.stats.add("loop_rounds", enc.loop_rounds);
-  a.stats.add("loop_clauses", enc.loop_clauses);
+  a.add("loop_rounds", earlier_rounds + enc.loop_rounds);
+  a.add("loop_clauses", earlier_clauses + enc.loop_clauses);
+  a.add("ranked_atoms", earlier_ranked + enc.ranked_atoms);
   return a;
 }
 

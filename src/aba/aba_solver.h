@@ -34,6 +34,11 @@ class AbaSolver {
  public:
   struct Config {
     bool statistics = false;  // answers carry the solver's counts
+    // Loop rounds before the looped atoms get ranks (tests set 0 or a
+    // bound no run reaches, to try both ways).
+    std::int64_t rank_after = AbaEncoding::RANK_AFTER;
+    // Conflicts a call may spend under the ranks before dropping them.
+    std::int64_t rank_conflicts = AbaEncoding::RANK_CONFLICTS;
   };
 
   // Throws std::invalid_argument for a semantics aba_serves() refuses. The
@@ -46,6 +51,9 @@ class AbaSolver {
   // DC (sceptical false) and DS of atom `query` (0 .. N-1). The witness of
   // a DC YES or a DS NO is always kept.
   Answer acceptance(atom_t query, bool sceptical);
+  // The counts so far, also after a question ended by its StopScope
+  // (Interrupted): what the question had spent by then.
+  Statistics statistics() const;
 
  private:
   using Set = std::vector<char>;  // per atom
@@ -67,11 +75,19 @@ class AbaSolver {
   void prepare(Base base, bool fix_grounded);
   // Solves under `assumed` until a model holds its least fixpoints.
   bool solve(const std::vector<int>& assumed);
+  bool solve_on(SatInstance& s, AbaEncoding& e, const std::vector<int>& assumed);
+  Set candidates(const Set& s);
   std::vector<extension_t> enumerate(int max_cnt, bool incomparable);
   extension_t grow(const extension_t& admissible);
   void record_preferred(const extension_t& p);
   Answer credulous(atom_t query);
   Answer sceptical_preferred(atom_t query);
+  Answer sceptical_stable(atom_t query);
+  // Extensions of the semantics found by earlier questions (the last few):
+  // each answers every question it settles.
+  static constexpr size_t SETTLED_KEPT = 16;
+  void settle(const extension_t& e);
+  std::optional<extension_t> settled_witness(atom_t query, bool sceptical);
   Answer finish(Answer a) const;
 
   const ABAF& fw;
@@ -82,8 +98,12 @@ class AbaSolver {
   std::unique_ptr<SatInstance> sat;
   AbaEncoding enc;
   std::optional<std::pair<Base, bool>> encoded;
+  std::int64_t earlier_rounds = 0, earlier_clauses = 0, earlier_ranked = 0;  // of encodings replaced
+  std::int64_t step_calls = 0;  // SAT calls of grow's own instances
+  Set never;  // outside_admissible() of the encoding's preparation
   int excl = 0;  // guards the clauses excluding subsets of known preferred sets
   std::vector<extension_t> known_pr;
+  std::vector<extension_t> settled;
   Set scratch;
 };
 

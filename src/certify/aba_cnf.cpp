@@ -1,5 +1,7 @@
 #include "certify/aba_cnf.h"
 
+#include "aba/strong_parts.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <string>
@@ -11,7 +13,6 @@ namespace {
 // The cyclic parts of the rules' atom graph (body atom to head): part[p]
 // numbers p's strongly connected part when it is cyclic (two atoms or
 // more, or a rule with p in its own body), else -1; size[part] its atoms.
-// Iterative Tarjan, so deep rule chains use no stack.
 void cyclic_parts(const ABAF& f, std::vector<int>& part, std::vector<int>& size) {
   const int n = f.atom_cnt();
   std::vector<int> off(n + 1, 0), out;  // edges body atom -> head
@@ -26,42 +27,8 @@ void cyclic_parts(const ABAF& f, std::vector<int>& part, std::vector<int>& size)
       out[fill[*b]++] = f.head(r);
       if (*b == f.head(r)) self[*b] = 1;
     }
-  std::vector<int> index(n, -1), low(n, 0), comp(n, -1), stack, calls;
-  std::vector<size_t> next(n, 0);
-  int counter = 0, comps = 0;
-  for (int s = 0; s < n; ++s) {
-    if (index[s] >= 0) continue;
-    calls.push_back(s);
-    while (!calls.empty()) {
-      const int v = calls.back();
-      if (index[v] < 0) {
-        index[v] = low[v] = counter++;
-        stack.push_back(v);
-      }
-      bool descended = false;
-      while (next[v] < static_cast<size_t>(off[v + 1] - off[v])) {
-        const int w = out[off[v] + next[v]++];
-        if (index[w] < 0) {
-          calls.push_back(w);
-          descended = true;
-          break;
-        }
-        if (comp[w] < 0) low[v] = std::min(low[v], index[w]);
-      }
-      if (descended) continue;
-      calls.pop_back();
-      if (!calls.empty()) low[calls.back()] = std::min(low[calls.back()], low[v]);
-      if (low[v] == index[v]) {
-        int w;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          comp[w] = comps;
-        } while (w != v);
-        ++comps;
-      }
-    }
-  }
+  std::vector<int> comp;
+  const int comps = strong_parts(n, off, out, [](int) { return true; }, comp);
   std::vector<int> count(comps, 0);
   for (int p = 0; p < n; ++p) ++count[comp[p]];
   part.assign(n, -1);
