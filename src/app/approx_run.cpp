@@ -58,14 +58,7 @@ bool run_options_fit(const Options& o) {
 }
 
 bool run_approx(const Options& o, const AAF& aaf, const AttackRelation& ar, int item) {
-  if (!o.problem) {
-    fail("Unknown task " + o.problem_text);
-    return false;
-  }
-  if (!o.semantics) {
-    fail("Semantics " + o.semantics_text + " not supported");
-    return false;
-  }
+  if (!task_known(o)) return false;
   if (o.item.empty()) {
     fail("Params missing");
     return false;

@@ -185,4 +185,16 @@ bool scan_options(int argcnt, char** args, Options& o) {
   return true;
 }
 
+bool task_known(const Options& o) {
+  if (!o.problem) {
+    fail("Unknown task " + o.problem_text);
+    return false;
+  }
+  if (!o.semantics) {
+    fail("Semantics " + o.semantics_text + " not supported");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace tarvind

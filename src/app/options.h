@@ -57,4 +57,8 @@ struct Options {
 // Scans option/value pairs; false when the run must end (message written).
 bool scan_options(int argcnt, char** args, Options& o);
 
+// Whether -p named a known task and semantics; else the failure line that
+// says which, and false.
+bool task_known(const Options& o);
+
 }  // namespace tarvind

@@ -172,14 +172,7 @@ bool run_aba_task(const Options& o, Run& run) {
               << " ; |atoms| = " << aba.declared_cnt() << " ; |assumptions| = " << aba.assumptions().size()
               << " ; |rules| = " << aba.rule_cnt() << '\n';
   clock.stop("parsing");
-  if (!o.problem) {
-    fail("Unknown task " + o.problem_text);
-    return false;
-  }
-  if (!o.semantics) {
-    fail("Semantics " + o.semantics_text + " not supported");
-    return false;
-  }
+  if (!task_known(o)) return false;
   const Problem problem = *o.problem;
   std::optional<atom_t> query;
   if (is_query(problem)) {

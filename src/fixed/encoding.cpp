@@ -15,6 +15,8 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
   complete_guard_ = 0;
   ar_ = &ar;
   sat_ = &sat;
+  seen_.assign(n, 0);
+  seen_mark_ = 0;
   grounded_ = grounded_labelling(ar);
   in_.assign(n, 0);
   out_.assign(n, 0);
@@ -22,49 +24,47 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
   free_.clear();
   all_.resize(n);
   for (int a = 0; a < n; ++a) all_[a] = a;
-  lazy_out = lazy_out && !as_units && (base == Base::ADMISSIBLE || base == Base::CONFLICT_FREE);
+  lazy_out = lazy_out && !as_units && base == Base::ADMISSIBLE;
   auto undecided = [&](arg_t a) {
     return (fix_grounded ? grounded_[a] : labels::UNDEC) == labels::UNDEC || as_units;
   };
-  std::vector<int> stamp(n, -1), target(n, -1);
+  std::vector<int> target(n, -1);
   // Lazily, an out literal is made where a defence clause needs it: for an
   // attacker that the defended argument does not attack back (a symmetric
   // framework needs none; its admissible sets are its conflict-free ones).
   std::vector<char> need_out;
   if (lazy_out) {
     need_out.assign(n, 0);
-    if (base == Base::ADMISSIBLE)
-      for (int a = 0; a < n; ++a) {
-        if (!undecided(a)) continue;
-        for (arg_t b : ar.attacked_set(a)) target[b] = a;
-        for (arg_t b : ar.attacker_set(a))
-          if (b != a && target[b] != a && undecided(b)) need_out[b] = 1;
-      }
+    for (int a = 0; a < n; ++a) {
+      if (!undecided(a)) continue;
+      for (arg_t b : ar.attacked_set(a)) target[b] = a;
+      for (arg_t b : ar.attacker_set(a))
+        if (b != a && target[b] != a && undecided(b)) need_out[b] = 1;
+    }
     std::fill(target.begin(), target.end(), -1);
-    // Worth it only where many go: a few dropped save little and set the
-    // solver on another course (B-3-stb_767_429 DC-PR, 29 of 680 out
-    // literals left out: 1.6k conflicts became 4.3k).
-    int free_cnt = 0, needed = 0;
-    for (int a = 0; a < n; ++a)
-      if (undecided(a)) {
-        ++free_cnt;
-        needed += need_out[a];
-      }
-    if (needed > free_cnt - free_cnt / 4) lazy_out = false;
   }
-  {
-    int vars = 0;
-    for (int a = 0; a < n; ++a)
-      if (undecided(a)) vars += 1 + (base != Base::STABLE && (!lazy_out || need_out[a]));
-    // On large encodings only, with room for a few calls' activation
-    // literals: the variables reserved and not yet made sit idle in the
-    // solver, and on small ones they change its course (crusti DC-CO, 750
-    // variables and 1,000 idle ones: 4k conflicts became 11k).
-    if (vars >= 1 << 16) sat.reserve_vars(vars + 64);
+  int free_cnt = 0, needed = 0;
+  for (int a = 0; a < n; ++a)
+    if (undecided(a)) {
+      ++free_cnt;
+      needed += lazy_out ? need_out[a] : 1;
+    }
+  // Worth it only where many go: a few dropped save little and set the
+  // solver on another course (B-3-stb_767_429 DC-PR, 29 of 680 out
+  // literals left out: 1.6k conflicts became 4.3k).
+  if (lazy_out && needed > free_cnt - free_cnt / 4) {
+    lazy_out = false;
+    needed = free_cnt;
   }
+  // On large encodings only, with room for a few calls' activation
+  // literals: the variables reserved and not yet made sit idle in the
+  // solver, and on small ones they change its course (crusti DC-CO, 750
+  // variables and 1,000 idle ones: 4k conflicts became 11k).
+  const int vars = free_cnt + (base == Base::STABLE ? 0 : needed);
+  if (vars >= 1 << 16) sat.reserve_vars(vars + 64);
   for (int a = 0; a < n; ++a) {
     const label_t g = fix_grounded ? grounded_[a] : labels::UNDEC;
-    if (g == labels::UNDEC || as_units) {
+    if (undecided(a)) {
       in_[a] = sat.new_var();
       // A stable extension leaves nothing UNDEC: out is not in.
       if (!lazy_out || need_out[a]) out_[a] = base == Base::STABLE ? -in_[a] : sat.new_var();
@@ -82,15 +82,9 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
     }
   }
 
-  std::vector<arg_t> atts;
   unsigned done = 0;
   for (const arg_t a : free_) {
-    atts.clear();
-    for (arg_t b : ar.attacker_set(a))
-      if (stamp[b] != a) {
-        stamp[b] = a;
-        atts.push_back(b);
-      }
+    const std::vector<arg_t>& atts = attackers_once(a);
     for (arg_t b : ar.attacked_set(a)) target[b] = a;
     // An attacker that a attacks back, with clauses of its own: the clause
     // that a defends itself against b (in a, so out b) is the one saying
@@ -131,6 +125,17 @@ void Encoding::build(const AttackRelation& ar, SatInstance& sat, Base base, bool
   }
 }
 
+const std::vector<arg_t>& Encoding::attackers_once(arg_t a) {
+  ++seen_mark_;
+  atts_.clear();
+  for (arg_t b : ar_->attacker_set(a))
+    if (seen_[b] != seen_mark_) {
+      seen_[b] = seen_mark_;
+      atts_.push_back(b);
+    }
+  return atts_;
+}
+
 void Encoding::define_out(arg_t a, const std::vector<arg_t>& atts) {
   SatInstance& sat = *sat_;
   const int ia = in_[a], oa = out_[a];
@@ -142,16 +147,8 @@ void Encoding::define_out(arg_t a, const std::vector<arg_t>& atts) {
 }
 
 int Encoding::make_out(arg_t a) {
-  if (seen_.empty()) seen_.assign(in_.size(), 0);
-  ++seen_mark_;
-  std::vector<arg_t> atts;
-  for (arg_t b : ar_->attacker_set(a))
-    if (seen_[b] != seen_mark_) {
-      seen_[b] = seen_mark_;
-      atts.push_back(b);
-    }
   out_[a] = sat_->new_var();
-  define_out(a, atts);
+  define_out(a, attackers_once(a));
   return out_[a];
 }
 
@@ -163,8 +160,9 @@ void Encoding::lits_attacked(arg_t a) {
   for (arg_t b : ar_->attacker_set(a)) sat_->lit(in_[b]);
 }
 
-void Encoding::add_range(SatInstance& sat) {
+void Encoding::add_range() {
   if (!range_.empty()) return;
+  SatInstance& sat = *sat_;
   const int n = arg_cnt();
   range_.assign(n, 0);
   for (int a = 0; a < n; ++a) {
@@ -184,25 +182,21 @@ void Encoding::add_range(SatInstance& sat) {
   }
 }
 
-int Encoding::complete_guard(const AttackRelation& ar, SatInstance& sat) {
+int Encoding::complete_guard() {
   if (base_ == Base::COMPLETE || base_ == Base::STABLE) return TRUE_LIT;
   if (complete_guard_) return complete_guard_;
+  SatInstance& sat = *sat_;
   // Every attacker's out literal first: one made later would add its
   // clauses in the middle of the guard's.
   for (const arg_t a : free_)
-    for (arg_t b : ar.attacker_set(a)) out(b);
+    for (arg_t b : ar_->attacker_set(a)) out(b);
   complete_guard_ = sat.new_var();
-  std::vector<int> stamp(arg_cnt(), -1);
   unsigned done = 0;
   for (const arg_t a : free_) {
     if ((++done & 4095) == 0) stop_point();
     sat.lit(-complete_guard_);
     sat.lit(in_[a]);
-    for (arg_t b : ar.attacker_set(a))
-      if (stamp[b] != a) {
-        stamp[b] = a;
-        sat.lit(-out_[b]);
-      }
+    for (arg_t b : attackers_once(a)) sat.lit(-out_[b]);
     sat.end_clause();
   }
   return complete_guard_;

@@ -40,7 +40,7 @@ void SatEngine::prepare(const AttackRelation& ar, const EncodingChoice& choice) 
     run.sat->stay_stable(choice.eliminate && !dense(ar));
   run.choice = choice;
   run.enc.build(ar, *run.sat, choice.base, choice.fix_grounded, cfg.fix_as_units, choice.lazy_out);
-  if (choice.ranges) run.enc.add_range(*run.sat);
+  if (choice.ranges) run.enc.add_range();
   run.ar = &ar;
   if (choice.preferred_guard) run.excl = run.sat->new_var();
   if (choice.ranges) run.range_excl = run.sat->new_var();

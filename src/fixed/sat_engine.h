@@ -131,7 +131,7 @@ class SatEngine {
   bool preferred_defender(arg_t a) const { return run.enc.grounded()[a] == labels::IN; }
 
   // Assumed, makes the models complete extensions.
-  int complete_guard() { return run.enc.complete_guard(*run.ar, *run.sat); }
+  int complete_guard() { return run.enc.complete_guard(); }
   extension_t stable_or_grown();
   void record_preferred(const extension_t& ext);
 
